@@ -1,0 +1,8 @@
+// The board game.
+#pragma once
+
+namespace board {
+
+void playBoardGame();
+
+}  // namespace board

@@ -1,0 +1,8 @@
+// The Questions game.
+#pragma once
+
+namespace solitaire {
+
+void playSolitaire();
+
+}  // namespace solitaire

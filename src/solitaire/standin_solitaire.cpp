@@ -1,0 +1,6 @@
+// Stand-in until the Questions game lands.
+#include "solitaire/solitaire.h"
+
+namespace solitaire {
+void playSolitaire() {}
+}  // namespace solitaire
