@@ -1,0 +1,55 @@
+// Where the driver's sockets live, shared by the driver and its clients.
+#include "fmdriver/protocol.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace fmdriver::protocol {
+
+namespace {
+
+bool setReason(std::string *reason, const std::string &text) {
+    if (reason) *reason = text;
+    return false;
+}
+
+// The directory must be ours, a directory, and closed to group and others.
+bool directoryIsSafe(const std::string &path, std::string *reason) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return setReason(reason, path + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return setReason(reason, path + " is not a directory");
+    if (st.st_uid != getuid()) return setReason(reason, path + " belongs to another user");
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return setReason(reason, path + " is writable by others");
+    return true;
+}
+
+}  // namespace
+
+std::string runtimeDirectory(std::string *reason) {
+    std::string path;
+    const char *xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (xdg && *xdg) {
+        path = std::string(xdg) + "/verbora";
+    } else {
+        path = "/tmp/verbora-" + std::to_string(getuid());
+    }
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        setReason(reason, path + ": " + std::strerror(errno));
+        return {};
+    }
+    if (!directoryIsSafe(path, reason)) return {};
+    return path;
+}
+
+std::string vectorSocketPath(const std::string &directory, uint8_t vector) {
+    char name[8];
+    std::snprintf(name, sizeof name, "int%02X", vector);
+    return directory + "/" + name;
+}
+
+}  // namespace fmdriver::protocol

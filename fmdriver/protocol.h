@@ -1,0 +1,63 @@
+// The wire protocol between a program and the resident FM driver. Each
+// interrupt vector 0x80-0xBF is a Unix stream socket "intXX" (two upper-case
+// hex digits) in the per-user runtime directory. Connecting reads the vector:
+// the driver first sends a Greeting. Then the client sends Requests, each
+// answered by one Reply. All integers are little-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fmdriver::protocol {
+
+constexpr uint8_t firstVector = 0x80;
+constexpr uint8_t lastVector = 0xBF;
+
+// "FMDRV" is what a program finds at offset 0x103 of the driver's segment.
+constexpr char identification[5] = {'F', 'M', 'D', 'R', 'V'};
+constexpr uint16_t identificationOffset = 0x103;
+
+struct Greeting {
+    char identification[5];   // "FMDRV"
+    uint8_t versionMajor;     // driver version answered by function 0 as AX = major << 8 | minor
+    uint8_t versionMinor;
+    uint8_t vector;           // the vector this driver holds
+};
+static_assert(sizeof(Greeting) == 8);
+
+constexpr uint32_t requestMagic = 0x51524D46;  // "FMRQ"
+constexpr uint32_t replyMagic = 0x53524D46;    // "FMRS"
+
+// A driver call: function number in BX, inputs in AX, CX, DX. Functions that
+// take an address send the bytes behind it as the payload: function 2 the
+// instrument table (CX x 16 bytes), function 6 the music data. Function 1
+// (status byte address) sends no payload; when DX:AX is not 0:0 it passes,
+// with SCM_RIGHTS on the request's first byte, a memfd and in AX/DX nothing
+// else: `statusOffset` gives the byte's offset inside that memfd.
+struct Request {
+    uint32_t magic;
+    uint16_t bx, ax, cx, dx;
+    uint32_t payloadLength;
+    uint32_t statusOffset;
+};
+static_assert(sizeof(Request) == 20);
+
+struct Reply {
+    uint32_t magic;
+    uint16_t ax;
+    uint16_t reserved;
+};
+static_assert(sizeof(Reply) == 8);
+
+constexpr uint32_t maxInstrumentPayload = 256 * 16;
+constexpr uint32_t maxMusicPayload = 1u << 20;
+constexpr uint16_t errorAnswer = 0xFFFF;  // AX for an unknown function or a bad request
+
+// The per-user runtime directory: $XDG_RUNTIME_DIR/verbora, else
+// /tmp/verbora-UID; created with mode 0700; refused (empty answer, reason set)
+// when it belongs to another user or others can write it.
+std::string runtimeDirectory(std::string *reason = nullptr);
+std::string vectorSocketPath(const std::string &directory, uint8_t vector);
+
+}  // namespace fmdriver::protocol
