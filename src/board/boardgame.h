@@ -5,4 +5,7 @@ namespace board {
 
 void playBoardGame();
 
+// Start a new game with the players, names and categories set.
+void startNewGame();
+
 }  // namespace board

@@ -3,4 +3,5 @@
 
 namespace board {
 void playBoardGame() {}
+void startNewGame() {}
 }  // namespace board

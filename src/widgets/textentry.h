@@ -1,0 +1,24 @@
+// Typed text: the line editor, the answer field with its hint, player names.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace widgets {
+
+void drawTextOnBackground(int x, int y, std::string_view text, int colour);
+void drawTextAtCursor(std::string_view text, int colour);
+void drawCharAtCursor(char character, int colour);
+
+// Edit a line of at most limit characters at (x, y); returns on Enter.
+void editLine(platform::String &text, int x, int y, int backgroundColour, int limit);
+
+void enterAnswer(int x, int y, std::string_view rightWord, platform::String &typedWord,
+                 uint8_t layout);
+
+// Replace playerNames[playerNumber] (1-4) with a typed name of up to 12 characters.
+void enterPlayerName(int playerNumber);
+
+}  // namespace widgets
