@@ -21,6 +21,9 @@ public:
     Text(const char *s) { assign(s ? std::string_view(s) : std::string_view()); }
 
     Text &operator=(std::string_view s) { return assign(s); }
+    Text &operator=(const char *s) { return assign(s ? std::string_view(s) : std::string_view()); }
+    template <std::size_t M>
+    Text &operator=(const Text<M> &other) { return assign(other.view()); }
 
     Text &assign(std::string_view s) {
         length_ = static_cast<uint8_t>(std::min(s.size(), N));
