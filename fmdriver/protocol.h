@@ -54,6 +54,10 @@ constexpr uint32_t maxInstrumentPayload = 256 * 16;
 constexpr uint32_t maxMusicPayload = 1u << 20;
 constexpr uint16_t errorAnswer = 0xFFFF;  // AX for an unknown function or a bad request
 
+// Private function of the driver program: the resident copy answers 0, then
+// closes its vector and ends ("sbfmdrv.com /u").
+constexpr uint16_t unloadFunction = 0xFF00;
+
 // The per-user runtime directory: $XDG_RUNTIME_DIR/verbora, else
 // /tmp/verbora-UID; created with mode 0700; refused (empty answer, reason set)
 // when it belongs to another user or others can write it.

@@ -5,10 +5,15 @@
 
 namespace pictures {
 
+// Adapter flags, set once by detectAdapter.
+extern bool egaVgaPresent;  // the video BIOS answers as an EGA or VGA
+extern bool vgaPresent;     // the graphics controller's registers read back (VGA)
+
 // Run once before graphics start; answers whether an EGA or VGA is present.
 bool detectAdapter();
 
-// Show the named picture full screen; answers whether it was read.
+// Show the named picture full screen; answers whether it was read. Without a
+// VGA, or without memory for the picture object, the program ends (exit code 0).
 bool showPicture(std::string_view fileName);
 
 }  // namespace pictures

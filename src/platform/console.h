@@ -48,5 +48,7 @@ void AddExitProc(std::function<void()> procedure);
 // Last I/O result, as the run-time library's IOResult: 0 when the last file
 // operation succeeded. Reading it resets it.
 int IOResult();
+// The file readers set the result of their last operation.
+void SetIOResult(int result);
 
 }  // namespace platform

@@ -28,4 +28,15 @@ void failDriverRegistration(int result);
 void failFontRegistration(int font, int result);
 void failInitGraph(int result);
 
+// The backend opens its screen for InitGraph: answers grOk, or a graphics
+// result (grNotDetected, ...) with a human REASON ("no display: ...").
+// CloseGraph closes it again. The backends implement these.
+int openBackendScreen(std::string &reason);
+void closeBackendScreen();
+
+// Everything of the graphics layer back to its state at program start:
+// not initialised, driver unregistered, no forced failures, screen cleared,
+// default palette, default drawing state.
+void resetGraph();
+
 }  // namespace platform::detail

@@ -1,7 +1,8 @@
 // lexigame: the program entry.
 #include "platform/console.h"
+#include "shell/shell.h"
 
 int main(int argc, char **argv) {
     platform::StartPlatform(argc, argv);
-    return 0;
+    shell::runLexigame();
 }

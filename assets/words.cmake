@@ -1,0 +1,12 @@
+# The eight word lists are data files copied into the game directory.
+set(VERBORA_WORD_LISTS f3.001 f41.001 f42.001 f43.001 f44.001 f45.001 f5.001 f6.001)
+set(word_list_outputs "")
+foreach(list ${VERBORA_WORD_LISTS})
+  add_custom_command(
+    OUTPUT ${VERBORA_GAME_DIR}/${list}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/words/${list} ${VERBORA_GAME_DIR}/${list}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/words/${list}
+    COMMENT "Copying word list ${list}")
+  list(APPEND word_list_outputs ${VERBORA_GAME_DIR}/${list})
+endforeach()
+add_custom_target(word_lists ALL DEPENDS ${word_list_outputs})

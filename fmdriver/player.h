@@ -1,0 +1,62 @@
+// The driver's music engine: one song at a time, played on its own thread (or
+// SDL's audio callback), with the caller's status byte kept up to date.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fmdriver/synth.h"
+#include "fmdriver/wav.h"
+
+namespace fmdriver {
+
+class Player {
+public:
+    // `output` is "null" (silent, correct timing), "wav:FILE", or anything else
+    // for the SDL audio device (silent when there is none).
+    explicit Player(const std::string &output);
+    ~Player();
+    Player(const Player &) = delete;
+    Player &operator=(const Player &) = delete;
+
+    // The status byte lives at `offset` of the shared memory `fd` (taken over);
+    // fd < 0 withdraws it.
+    void setStatusMemory(int fd, uint32_t offset);
+    void setInstruments(const uint8_t *records, size_t count);
+    void setClockDivisor(uint16_t divisor);
+    uint16_t clockDivisor();
+    void setTranspose(int semitones);
+    void play(std::vector<uint8_t> music);
+    bool stop();  // false when nothing was playing
+    void reset();
+    void pause();
+    void resume();
+    bool playing();
+
+private:
+    void startSdl();
+    void runThread();
+    void renderLocked(int16_t *stereo, int frames);
+    void writeStatus(uint8_t value);
+    static void sdlCallback(void *self, uint8_t *stream, int length);
+
+    std::mutex mutex_;
+    Synth synth_;
+    int statusFd_ = -1;
+    uint32_t statusOffset_ = 0;
+    bool paused_ = false;
+    int tailFrames_ = 0;  // frames still rendered after the music ends, for release
+    WavWriter wav_;
+    bool wavOutput_ = false;
+    uint32_t sdlDevice_ = 0;
+    std::thread thread_;
+    std::condition_variable wake_;
+    bool quit_ = false;
+};
+
+}  // namespace fmdriver

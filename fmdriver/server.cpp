@@ -1,0 +1,285 @@
+// Resident driver service.
+#include "fmdriver/server.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "fmdriver/client.h"
+
+namespace fmdriver {
+
+namespace {
+
+constexpr int requestTimeoutMs = 2000;
+
+enum Function : uint16_t {
+    getVersion = 0,
+    setStatusAddress = 1,
+    setInstrumentTable = 2,
+    setSystemClock = 3,
+    setDriverClock = 4,
+    transposeMusic = 5,
+    playMusic = 6,
+    stopMusic = 7,
+    resetDriver = 8,
+    pauseMusic = 9,
+    continueMusic = 10,
+};
+
+constexpr uint16_t nothingPlaying = 1;  // answer of "stop" when no music is active
+
+bool bindTo(int fd, const std::string &path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    mode_t previous = umask(0077);
+    bool bound = bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    umask(previous);
+    return bound && listen(fd, 16) == 0;
+}
+
+// A socket file nobody listens on any more.
+bool isStaleSocket(const std::string &path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    bool refused = connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 &&
+                   errno == ECONNREFUSED;
+    close(fd);
+    return refused;
+}
+
+void setTimeouts(int fd) {
+    timeval timeout{requestTimeoutMs / 1000, (requestTimeoutMs % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+}
+
+// Receives the fixed request part with any file descriptors passed along;
+// every descriptor but the first is closed at once.
+bool receiveRequest(int fd, protocol::Request &request, int &passedFd) {
+    passedFd = -1;
+    iovec part{&request, sizeof request};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got;
+    do {
+        got = recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
+    } while (got < 0 && errno == EINTR);
+    for (cmsghdr *header = CMSG_FIRSTHDR(&message); header;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
+        size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i) {
+            int received;
+            std::memcpy(&received, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+            if (passedFd < 0) {
+                passedFd = received;
+            } else {
+                close(received);
+            }
+        }
+    }
+    if (got <= 0) return false;
+    auto rest = static_cast<size_t>(got);
+    return rest == sizeof request ||
+           readFully(fd, reinterpret_cast<uint8_t *>(&request) + rest, sizeof request - rest);
+}
+
+uint32_t payloadLimit(uint16_t function) {
+    switch (function) {
+        case setInstrumentTable: return protocol::maxInstrumentPayload;
+        case playMusic: return protocol::maxMusicPayload;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+int bindFreeVector(const std::string &directory, uint8_t &vector, std::string *reason) {
+    for (int v = protocol::firstVector; v <= protocol::lastVector; ++v) {
+        std::string path = protocol::vectorSocketPath(directory, static_cast<uint8_t>(v));
+        if (isStaleSocket(path)) unlink(path.c_str());
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) break;
+        if (bindTo(fd, path)) {
+            vector = static_cast<uint8_t>(v);
+            return fd;
+        }
+        close(fd);
+    }
+    if (reason) *reason = "no free interrupt vector in " + directory;
+    return -1;
+}
+
+Server::Server(int listenFd, uint8_t vector, std::string socketPath, Player &player)
+    : listenFd_(listenFd), vector_(vector), socketPath_(std::move(socketPath)), player_(player) {
+    struct stat st {};
+    if (stat(socketPath_.c_str(), &st) == 0) socketInode_ = st.st_ino;
+}
+
+Server::~Server() {
+    // Only remove the socket file if it is still ours; then a client that sees
+    // its connection close finds the vector already free.
+    struct stat st {};
+    if (stat(socketPath_.c_str(), &st) == 0 && st.st_ino == socketInode_) {
+        unlink(socketPath_.c_str());
+    }
+    close(listenFd_);
+    while (!clients_.empty()) dropClient(clients_.size() - 1);
+}
+
+void Server::run(int stopFd) {
+    while (!unloading_) {
+        std::vector<pollfd> waiting;
+        waiting.push_back({stopFd, POLLIN, 0});
+        waiting.push_back({listenFd_, POLLIN, 0});
+        for (const Client &client : clients_) waiting.push_back({client.fd, POLLIN, 0});
+        if (poll(waiting.data(), waiting.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (waiting[0].revents) return;
+        // Serve the clients first: indices into clients_ stay valid going backwards.
+        for (size_t i = waiting.size() - 1; i >= 2 && !unloading_; --i) {
+            if (!waiting[i].revents) continue;
+            size_t index = i - 2;
+            if (!serveRequest(clients_[index])) dropClient(index);
+        }
+        if (waiting[1].revents & POLLIN) acceptClient();
+    }
+}
+
+void Server::acceptClient() {
+    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    bool sameUser = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+                    peer.uid == getuid();
+    if (!sameUser || clients_.size() >= maxClients) {
+        close(fd);
+        return;
+    }
+    setTimeouts(fd);
+    protocol::Greeting greeting{};
+    std::memcpy(greeting.identification, protocol::identification, 5);
+    greeting.versionMajor = driverVersionMajor;
+    greeting.versionMinor = driverVersionMinor;
+    greeting.vector = vector_;
+    if (!writeFully(fd, &greeting, sizeof greeting)) {
+        close(fd);
+        return;
+    }
+    clients_.push_back({fd, nextClientId_++});
+}
+
+void Server::dropClient(size_t index) {
+    Client client = clients_[index];
+    clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (musicOwner_ == client.id) {
+        player_.stop();
+        musicOwner_ = 0;
+    }
+    if (statusOwner_ == client.id) {
+        player_.setStatusMemory(-1, 0);
+        statusOwner_ = 0;
+    }
+    close(client.fd);
+}
+
+bool Server::serveRequest(Client &client) {
+    protocol::Request request{};
+    int passedFd = -1;
+    if (!receiveRequest(client.fd, request, passedFd)) {
+        if (passedFd >= 0) close(passedFd);
+        return false;
+    }
+    bool wellFormed = request.magic == protocol::requestMagic &&
+                      request.payloadLength <= protocol::maxMusicPayload;
+    if (!wellFormed) {
+        // Nothing after a broken header can be trusted: answer and hang up.
+        if (passedFd >= 0) close(passedFd);
+        protocol::Reply reply{protocol::replyMagic, protocol::errorAnswer, 0};
+        writeFully(client.fd, &reply, sizeof reply);
+        return false;
+    }
+    std::vector<uint8_t> payload(request.payloadLength);
+    if (!payload.empty() && !readFully(client.fd, payload.data(), payload.size())) {
+        if (passedFd >= 0) close(passedFd);
+        return false;
+    }
+    uint16_t answer = dispatch(client, request, payload, passedFd);
+    if (passedFd >= 0) close(passedFd);
+    protocol::Reply reply{protocol::replyMagic, answer, 0};
+    return writeFully(client.fd, &reply, sizeof reply);
+}
+
+uint16_t Server::dispatch(Client &client, const protocol::Request &request,
+                          std::vector<uint8_t> &payload, int &passedFd) {
+    if (request.bx == protocol::unloadFunction && payload.empty()) {
+        unloading_ = true;
+        return 0;
+    }
+    if (payload.size() > payloadLimit(request.bx)) return protocol::errorAnswer;
+    switch (request.bx) {
+        case getVersion: return driverVersionMajor << 8 | driverVersionMinor;
+        case setStatusAddress: return setStatusByte(client, request, passedFd);
+        case setInstrumentTable:
+            if (payload.size() != size_t{request.cx} * instrumentSize) {
+                return protocol::errorAnswer;
+            }
+            player_.setInstruments(payload.data(), request.cx);
+            return 0;
+        case setSystemClock: return 0;
+        case setDriverClock: player_.setClockDivisor(request.ax); return 0;
+        case transposeMusic: player_.setTranspose(static_cast<int16_t>(request.ax)); return 0;
+        case playMusic:
+            player_.play(std::move(payload));
+            musicOwner_ = client.id;
+            return 0;
+        case stopMusic: return player_.stop() ? 0 : nothingPlaying;
+        case resetDriver: player_.reset(); return 0;
+        case pauseMusic: player_.pause(); return 0;
+        case continueMusic: player_.resume(); return 0;
+        default: return protocol::errorAnswer;
+    }
+}
+
+// The status byte is written with pwrite into the caller's memfd, so that a
+// caller shrinking its memory cannot hurt the driver.
+uint16_t Server::setStatusByte(Client &client, const protocol::Request &request, int &passedFd) {
+    if (request.ax == 0 && request.dx == 0) {
+        if (statusOwner_ == client.id || statusOwner_ == 0) {
+            player_.setStatusMemory(-1, 0);
+            statusOwner_ = 0;
+        }
+        return 0;
+    }
+    struct stat st {};
+    if (passedFd < 0 || fstat(passedFd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        uint64_t{request.statusOffset} >= static_cast<uint64_t>(st.st_size)) {
+        return protocol::errorAnswer;
+    }
+    player_.setStatusMemory(passedFd, request.statusOffset);
+    passedFd = -1;
+    statusOwner_ = client.id;
+    return 0;
+}
+
+}  // namespace fmdriver

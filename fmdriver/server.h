@@ -1,0 +1,60 @@
+// The resident driver: serves driver calls on one vector socket.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fmdriver/player.h"
+#include "fmdriver/protocol.h"
+
+namespace fmdriver {
+
+constexpr uint8_t driverVersionMajor = 1;
+constexpr uint8_t driverVersionMinor = 10;
+
+// Binds and listens on the first free vector of `directory`, replacing a
+// stale socket nobody answers on. Returns the listening socket or -1.
+int bindFreeVector(const std::string &directory, uint8_t &vector, std::string *reason);
+
+class Server {
+public:
+    // Takes over `listenFd`; the socket file at `socketPath` is removed on exit.
+    Server(int listenFd, uint8_t vector, std::string socketPath, Player &player);
+    ~Server();
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
+
+    // Serves until an unload call or until `stopFd` becomes readable.
+    void run(int stopFd);
+
+private:
+    struct Client {
+        int fd;
+        int id;
+    };
+    static constexpr size_t maxClients = 32;
+
+    void acceptClient();
+    // False when the connection is to be closed.
+    bool serveRequest(Client &client);
+    uint16_t dispatch(Client &client, const protocol::Request &request,
+                      std::vector<uint8_t> &payload, int &passedFd);
+    uint16_t setStatusByte(Client &client, const protocol::Request &request, int &passedFd);
+    void dropClient(size_t index);
+
+    int listenFd_;
+    uint8_t vector_;
+    std::string socketPath_;
+    ino_t socketInode_ = 0;
+    Player &player_;
+    std::vector<Client> clients_;
+    int nextClientId_ = 1;
+    int musicOwner_ = 0;
+    int statusOwner_ = 0;
+    bool unloading_ = false;
+};
+
+}  // namespace fmdriver

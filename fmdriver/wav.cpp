@@ -1,0 +1,69 @@
+// WAV output.
+#include "fmdriver/wav.h"
+
+#include <cstring>
+
+namespace fmdriver {
+
+namespace {
+
+void put16(uint8_t *at, uint32_t value) {
+    at[0] = value & 0xFF;
+    at[1] = (value >> 8) & 0xFF;
+}
+
+void put32(uint8_t *at, uint32_t value) {
+    put16(at, value & 0xFFFF);
+    put16(at + 2, value >> 16);
+}
+
+}  // namespace
+
+bool WavWriter::open(const std::string &path, int sampleRate, int channels) {
+    close();
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) return false;
+    sampleRate_ = sampleRate;
+    channels_ = channels;
+    dataBytes_ = 0;
+    return writeHeader();
+}
+
+bool WavWriter::writeHeader() {
+    uint8_t header[44];
+    std::memcpy(header, "RIFF", 4);
+    put32(header + 4, 36 + dataBytes_);
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    put32(header + 16, 16);
+    put16(header + 20, 1);  // PCM
+    put16(header + 22, channels_);
+    put32(header + 24, sampleRate_);
+    put32(header + 28, sampleRate_ * channels_ * 2);
+    put16(header + 32, channels_ * 2);
+    put16(header + 34, 16);
+    std::memcpy(header + 36, "data", 4);
+    put32(header + 40, dataBytes_);
+    return std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(header, 1, 44, file_) == 44 &&
+           std::fseek(file_, 0, SEEK_END) == 0;
+}
+
+bool WavWriter::write(const int16_t *samples, size_t count) {
+    if (!file_) return false;
+    uint8_t bytes[2];
+    for (size_t i = 0; i < count; ++i) {
+        put16(bytes, static_cast<uint16_t>(samples[i]));
+        if (std::fwrite(bytes, 1, 2, file_) != 2) return false;
+    }
+    dataBytes_ += static_cast<uint32_t>(count * 2);
+    return true;
+}
+
+bool WavWriter::close() {
+    if (!file_) return true;
+    bool ok = writeHeader();
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    return ok;
+}
+
+}  // namespace fmdriver

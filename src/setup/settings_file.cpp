@@ -1,0 +1,36 @@
+// The settings-file step: only the presence of "xvoc.ini" counts.
+#include "setup/settings_file.h"
+
+#include <string>
+
+#include "board/state.h"
+#include "platform/dos.h"
+
+namespace setup {
+
+namespace {
+
+void applyDefaults() {
+    board::GameSettings &settings = board::gameSettings;
+    settings.soundOn = true;
+    settings.trueOrFalse = false;
+    settings.playerCount = 0;
+    for (int player = 1; player <= board::maxPlayers; ++player) {
+        settings.playerNames[player] = "Player " + std::to_string(player);
+    }
+}
+
+// The file holds nothing the program reads: the options stay as they are.
+void loadSettings() {}
+
+}  // namespace
+
+void initBoardSettings() {
+    if (platform::FSearch(settingsFileName, "").empty()) {
+        applyDefaults();
+    } else {
+        loadSettings();
+    }
+}
+
+}  // namespace setup

@@ -1,0 +1,114 @@
+// Font sheets: every stroked font at sizes 3 to 7 and at the user sizes the
+// game uses, written as PNG files to look at.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/graph.h"
+#include "platform/graph_internal.h"
+#include "platform/screen.h"
+
+namespace platform {
+namespace {
+
+struct FontFace {
+    int number;
+    const char *name;
+    const void *(*record)();
+};
+
+const FontFace kFaces[] = {
+    {TriplexFont, "triplex", TriplexFontProc},       {SmallFont, "small", SmallFontProc},
+    {SansSerifFont, "sansserif", SansSerifFontProc}, {GothicFont, "gothic", GothicFontProc},
+    {SimplexFont, "simplex", SimplexFontProc},       {TriplexScrFont, "script", TriplexScrFontProc},
+};
+
+struct UserSize {
+    int mx, dx, my, dy;
+};
+const UserSize kUserSizes[] = {
+    {4, 5, 1, 1}, {3, 2, 2, 1}, {1, 1, 1, 1}, {7, 5, 2, 1}, {5, 4, 5, 4}};
+
+bool anyInk() {
+    const uint8_t *p = screen::pixels();
+    for (int i = 0; i < screen::Width * screen::Height; ++i) {
+        if (p[i] != 0) return true;
+    }
+    return false;
+}
+
+// The sheet pages of one font: each line has its size on the left in the
+// default font and guide lines on the top of the capitals and the baseline.
+class Sheet {
+public:
+    explicit Sheet(std::string name) : name_(std::move(name)) { ClearDevice(); }
+
+    void line(const std::string &label, const std::string &text) {
+        SetTextJustify(LeftText, TopText);
+        int height = TextHeight(text);
+        if (y_ + height * 3 / 2 > screen::Height) newPage();
+        labels_.push_back({y_, label});
+        SetColor(DarkGray);
+        Line(0, y_, 639, y_);
+        SetColor(Blue);
+        Line(0, y_ + height, 639, y_ + height);
+        SetColor(White);
+        OutTextXY(64, y_, text);
+        y_ += height * 3 / 2 + 6;
+    }
+    bool finish() { return newPage(); }
+
+private:
+    bool newPage() {
+        SetTextStyle(DefaultFont, HorizDir, 1);
+        SetTextJustify(LeftText, TopText);
+        SetColor(Yellow);
+        for (const auto &[y, text] : labels_) OutTextXY(2, y + 2, text);
+        labels_.clear();
+        bool written =
+            anyInk() && screen::writePng("fonts_sheet_" + name_ + std::to_string(++page_) + ".png");
+        ClearDevice();
+        y_ = 4;
+        return written;
+    }
+
+    std::string name_;
+    int y_ = 4, page_ = 0;
+    std::vector<std::pair<int, std::string>> labels_;
+};
+
+bool drawSheet(const FontFace &face) {
+    const std::string text = "Verbora Quit 1234 gjpqy AaBbWw ?!";
+    Sheet sheet(face.name);
+    for (int size = 3; size <= 7; ++size) {
+        SetTextStyle(face.number, HorizDir, size);
+        sheet.line("size " + std::to_string(size), text);
+    }
+    for (const UserSize &u : kUserSizes) {
+        SetTextStyle(face.number, HorizDir, 6);
+        SetUserCharSize(u.mx, u.dx, u.my, u.dy);
+        sheet.line(std::to_string(u.mx) + "/" + std::to_string(u.dx) + " " + std::to_string(u.my) +
+                       "/" + std::to_string(u.dy),
+                   text);
+    }
+    return sheet.finish();
+}
+
+TEST(FontSheet, EveryFontAtEverySizeTheGameUses) {
+    detail::resetFontRegistrations();
+    for (const FontFace &face : kFaces) ASSERT_EQ(RegisterBGIfont(face.record()), face.number);
+    RegisterBGIdriver(EgaVgaDriverProc());
+    int driver = VGA, mode = VGAHi;
+    InitGraph(driver, mode, "");
+    ASSERT_EQ(GraphResult(), grOk);
+    for (const FontFace &face : kFaces) {
+        EXPECT_TRUE(drawSheet(face)) << face.name;
+    }
+    CloseGraph();
+    detail::resetFontRegistrations();
+}
+
+}  // namespace
+}  // namespace platform
