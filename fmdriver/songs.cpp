@@ -272,7 +272,8 @@ bool Compiler::playToken(int line, int channel, const std::string &token, uint32
         auto status = static_cast<uint8_t>(channel);
         addEvent(at, 1, {static_cast<uint8_t>(0x90 | status), static_cast<uint8_t>(note),
                          static_cast<uint8_t>(cursor.velocity)});
-        addEvent(at + sounding, 0, {static_cast<uint8_t>(0x80 | status),
+        // Note off as a note on with velocity 0, as Creative's own files do.
+        addEvent(at + sounding, 0, {static_cast<uint8_t>(0x90 | status),
                                     static_cast<uint8_t>(note), 0});
     }
     return true;
@@ -321,10 +322,14 @@ std::vector<uint8_t> Compiler::assemble() const {
         return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
     });
     uint32_t now = 0;
+    uint8_t runningStatus = 0;
     for (const Event &event : events) {
         putDelta(out, event.tick - now);
         now = event.tick;
-        out.insert(out.end(), event.bytes.begin(), event.bytes.end());
+        // Running status: a repeated status byte is left out.
+        bool repeated = event.bytes[0] == runningStatus;
+        out.insert(out.end(), event.bytes.begin() + (repeated ? 1 : 0), event.bytes.end());
+        runningStatus = event.bytes[0];
     }
     putDelta(out, songTicks_ - now);
     out.insert(out.end(), {0xFF, 0x2F, 0x00});

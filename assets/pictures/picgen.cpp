@@ -1,6 +1,5 @@
 // picgen: draws the game's four pictures with the graph layer and writes them
 // as PCX files into the game directory given on the command line.
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,8 +12,6 @@
 using namespace platform;
 
 namespace {
-
-constexpr double Pi = 3.14159265358979;
 
 void bar(int x1, int y1, int x2, int y2, int colour) {
     SetFillStyle(SolidFill, colour);
@@ -225,6 +222,7 @@ void drawBoard() {
 // ---- the Questions screen: a crossword grid around a paper card ---------------
 
 constexpr int CrossCell = 32;
+constexpr int GridBottom = 10 * CrossCell + 12;
 
 struct GridLetters {
     const char *letters;
@@ -262,16 +260,16 @@ void crossLetters() {
 }
 
 void drawCrossword() {
-    for (int row = 0; row * CrossCell < 432; ++row)
+    for (int row = 0; row * CrossCell < GridBottom; ++row)
         for (int column = 0; column * CrossCell < 640; ++column)
             crossCell(column, row, crossBlock(column, row) ? Black : LightGray);
     crossLetters();
     SetColor(Black);
-    for (int x = 0; x < 640; x += CrossCell) Line(x, 0, x, 431);
-    for (int y = 0; y < 432; y += CrossCell) Line(0, y, 639, y);
-    bar(0, 432, 639, 479, Blue);
+    for (int x = 0; x < 640; x += CrossCell) Line(x, 0, x, GridBottom - 1);
+    for (int y = 0; y < GridBottom; y += CrossCell) Line(0, y, 639, y);
+    bar(0, GridBottom, 639, 479, Blue);  // ground of the tallies, the answer and the commands
     SetColor(LightCyan);
-    Line(0, 432, 639, 432);
+    Line(0, GridBottom, 639, GridBottom);
     bar(104, 126, 552, 374, DarkGray);  // shadow
     bar(96, 118, 544, 366, Yellow);     // card rim
     frame(96, 118, 544, 366, Black);

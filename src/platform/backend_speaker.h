@@ -17,6 +17,8 @@ public:
 
     // 0 = silence. The audio device opens on the first tone.
     void setFrequency(unsigned hertz);
+    // Open the device ahead of the first tone.
+    void prepare();
     void close();
 
 private:

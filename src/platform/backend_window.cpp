@@ -22,7 +22,11 @@ namespace platform::detail {
 
 namespace {
 
+// A poll that finds nothing waits this long on the event queue; after a
+// second of such polls, longer. Input ends the wait at once either way.
 constexpr int idleWaitMs = 10;
+constexpr int longIdleWaitMs = 50;
+constexpr int idlePollsBeforeLongWait = 100;
 constexpr uint32_t opaque = 0xFF000000u;
 
 class WindowBackend : public Backend {
@@ -45,6 +49,7 @@ public:
         SDL_StartTextInput();
         frame_.assign(screen::Width * screen::Height, opaque);
         present();
+        speaker_.prepare();  // opening the device takes a while: not in the middle of a tune
         return grOk;
     }
 
@@ -60,18 +65,26 @@ public:
     }
 
     void emptyPoll() override {
-        if (drewSincePoll_) return;
+        if (drewSincePoll_) {
+            idlePolls_ = 0;
+            return;
+        }
+        int wait = idlePolls_ < idlePollsBeforeLongWait ? idleWaitMs : longIdleWaitMs;
+        ++idlePolls_;
         if (!window_) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(idleWaitMs));
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
             return;
         }
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, idleWaitMs)) {
+        if (SDL_WaitEventTimeout(&event, wait)) {
+            idlePolls_ = 0;
             handle(event);
             pumpEvents();
         }
         presentIfChanged();
     }
+
+    void foundInput() override { idlePolls_ = 0; }
 
     void delay(unsigned milliseconds) override {
         presentIfChanged();
@@ -252,6 +265,7 @@ private:
     std::vector<uint32_t> frame_;
     bool drewSincePoll_ = false;
     bool exposed_ = false;
+    int idlePolls_ = 0;
     SpeakerStream speaker_;
 };
 

@@ -346,13 +346,6 @@ void resetGraph() {
     clearScreen();
 }
 
-// Stand-ins while no backend provides its own: the screen always opens.
-__attribute__((weak)) int openBackendScreen(std::string &reason) {
-    reason.clear();
-    return grOk;
-}
-__attribute__((weak)) void closeBackendScreen() {}
-
 }  // namespace detail
 
 }  // namespace platform

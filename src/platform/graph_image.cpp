@@ -125,6 +125,10 @@ void PutImage(int x, int y, const void *bitMap, int op) {
     for (int r = std::max(0, box.y1 - top); r < height && top + r <= box.y2; ++r) {
         unpackRow(in + headerBytes + r * rowBytes, width, row.data());
         uint8_t *target = screen::pixels() + (top + r) * screen::Width;
+        if (op == NormalPut) {
+            std::memcpy(target + from, row.data() + (from - left), to - from + 1);
+            continue;
+        }
         for (int sx = from; sx <= to; ++sx) target[sx] = combine(target[sx], row[sx - left], op);
     }
     screen::markChanged();

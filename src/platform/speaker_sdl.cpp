@@ -16,6 +16,10 @@ void SpeakerStream::setFrequency(unsigned hertz) {
     if (hertz != 0 && !device_ && !failed_) failed_ = !open();
 }
 
+void SpeakerStream::prepare() {
+    if (!device_ && !failed_) failed_ = !open();
+}
+
 bool SpeakerStream::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec wanted{}, got{};
@@ -53,6 +57,7 @@ void SpeakerStream::fill(void *self, Uint8 *stream, int length) {
         return;
     }
     double step = static_cast<double>(hertz) / speaker->sampleRate_;
+    if (step > 0.5) step = 0.5;  // nothing above the Nyquist frequency
     double phase = speaker->phase_;
     for (int i = 0; i < count; ++i) {
         samples[i] = phase < 0.5 ? amplitude : static_cast<int16_t>(-amplitude);

@@ -51,12 +51,17 @@ struct AddressedObject {
 std::array<VectorConnection, vectorCount> connections;
 std::vector<AddressedObject> addressedObjects;
 
-bool isDriverVector(uint8_t v) { return v >= proto::firstVector && v <= proto::lastVector; }
+bool isDriverVector(uint8_t v) {
+    return v >= proto::firstVector && v <= proto::lastVector;
+}
 
-VectorConnection &connectionOf(uint8_t v) { return connections[v - proto::firstVector]; }
+VectorConnection &connectionOf(uint8_t v) {
+    return connections[v - proto::firstVector];
+}
 
 uint16_t driverSegmentOf(uint8_t v) {
-    return static_cast<uint16_t>(driverSegmentBase + (v - proto::firstVector) * driverSegmentStride);
+    return static_cast<uint16_t>(driverSegmentBase +
+                                 (v - proto::firstVector) * driverSegmentStride);
 }
 
 void forget(VectorConnection &connection) {
@@ -274,7 +279,8 @@ std::size_t ReadMemory(FarPointer address, void *destination, std::size_t count)
     MemorySpan span = spanAt(address);
     std::size_t copied = std::min(count, span.size);
     if (copied > 0) std::memcpy(destination, span.bytes, copied);
-    if (count > copied) std::memset(static_cast<uint8_t *>(destination) + copied, 0, count - copied);
+    if (count > copied)
+        std::memset(static_cast<uint8_t *>(destination) + copied, 0, count - copied);
     return copied;
 }
 

@@ -7,8 +7,12 @@ namespace pointer {
 
 namespace {
 
-bool asksLeft(int16_t button) { return button == leftButton || button == anyButton; }
-bool asksRight(int16_t button) { return button == rightButton || button == anyButton; }
+bool asksLeft(int16_t button) {
+    return button == leftButton || button == anyButton;
+}
+bool asksRight(int16_t button) {
+    return button == rightButton || button == anyButton;
+}
 
 }  // namespace
 

@@ -20,7 +20,7 @@ struct ArrowLine {
 // The white body first, then the black outline, each from (x + a, y + b) to
 // (x + c, y + d).
 constexpr ArrowLine whiteLines[] = {
-    {1, 1, 11, 11}, {2, 1, 11, 10}, {1, 2, 10, 11}, {2, 1, 2, 8}, {1, 1, 1, 8}, {1, 1, 8, 1},
+    {1, 1, 11, 11}, {2, 1, 11, 10}, {1, 2, 10, 11}, {2, 1, 2, 8},  {1, 1, 1, 8},  {1, 1, 8, 1},
     {1, 2, 8, 2},   {1, 3, 8, 3},   {3, 1, 3, 8},   {3, 1, 11, 9}, {1, 3, 9, 11},
 };
 constexpr ArrowLine blackLines[] = {
@@ -35,8 +35,12 @@ void drawLines(int x, int y, const ArrowLine *lines, int count) {
     }
 }
 
-bool asksLeft(int16_t button) { return button == leftButton || button == anyButton; }
-bool asksRight(int16_t button) { return button == rightButton || button == anyButton; }
+bool asksLeft(int16_t button) {
+    return button == leftButton || button == anyButton;
+}
+bool asksRight(int16_t button) {
+    return button == rightButton || button == anyButton;
+}
 
 int16_t clampedMove(int16_t value, int16_t delta, int16_t low, int16_t high) {
     int moved = value + delta;
@@ -130,17 +134,34 @@ void PointerDevice::toggleArrow() {
 bool PointerDevice::moveByKey(int16_t key) {
     const int16_t up = static_cast<int16_t>(-step), down = step;
     switch (key) {
-        case keyUp: cursorY = clampedMove(cursorY, up, minY, maxY); break;
-        case keyDown: cursorY = clampedMove(cursorY, down, minY, maxY); break;
-        case keyLeft: cursorX = clampedMove(cursorX, up, minX, maxX); break;
-        case keyRight: cursorX = clampedMove(cursorX, down, minX, maxX); break;
-        case keyHome: return moveByKey(keyUp) && moveByKey(keyLeft);
-        case keyPgUp: return moveByKey(keyUp) && moveByKey(keyRight);
-        case keyEnd: return moveByKey(keyDown) && moveByKey(keyLeft);
-        case keyPgDn: return moveByKey(keyDown) && moveByKey(keyRight);
-        case '+': step = static_cast<int16_t>(std::min<int>(step + stepChange, maxStep)); break;
-        case '-': step = step > 7 ? static_cast<int16_t>(step - stepChange) : smallestStep; break;
-        default: return false;
+        case keyUp:
+            cursorY = clampedMove(cursorY, up, minY, maxY);
+            break;
+        case keyDown:
+            cursorY = clampedMove(cursorY, down, minY, maxY);
+            break;
+        case keyLeft:
+            cursorX = clampedMove(cursorX, up, minX, maxX);
+            break;
+        case keyRight:
+            cursorX = clampedMove(cursorX, down, minX, maxX);
+            break;
+        case keyHome:
+            return moveByKey(keyUp) && moveByKey(keyLeft);
+        case keyPgUp:
+            return moveByKey(keyUp) && moveByKey(keyRight);
+        case keyEnd:
+            return moveByKey(keyDown) && moveByKey(keyLeft);
+        case keyPgDn:
+            return moveByKey(keyDown) && moveByKey(keyRight);
+        case '+':
+            step = static_cast<int16_t>(std::min<int>(step + stepChange, maxStep));
+            break;
+        case '-':
+            step = step > 7 ? static_cast<int16_t>(step - stepChange) : smallestStep;
+            break;
+        default:
+            return false;
     }
     return true;
 }
@@ -174,6 +195,8 @@ int16_t PointerDevice::pollKeyboard(int16_t button) {
 
 namespace pointer::detail {
 
-void setImageMemoryExhausted(bool exhausted) { imageMemoryExhausted = exhausted; }
+void setImageMemoryExhausted(bool exhausted) {
+    imageMemoryExhausted = exhausted;
+}
 
 }  // namespace pointer::detail

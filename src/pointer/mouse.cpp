@@ -14,7 +14,9 @@ constexpr uint16_t fnReset = 0, fnShow = 1, fnHide = 2, fnPosition = 3, fnSetPos
 constexpr int16_t fnPressCount = 5, fnReleaseCount = 6;
 constexpr uint16_t biosVideoMode = 0x49;
 
-bool narrowMode() { return platform::GetMaxX() == 319; }
+bool narrowMode() {
+    return platform::GetMaxX() == 319;
+}
 
 }  // namespace
 
@@ -90,9 +92,13 @@ bool Mouse::buttonCount(int16_t function, int16_t button) {
     return false;
 }
 
-bool Mouse::buttonReleased(int16_t button) { return buttonCount(fnReleaseCount, button); }
+bool Mouse::buttonReleased(int16_t button) {
+    return buttonCount(fnReleaseCount, button);
+}
 
-bool Mouse::buttonPressed(int16_t button) { return buttonCount(fnPressCount, button); }
+bool Mouse::buttonPressed(int16_t button) {
+    return buttonCount(fnPressCount, button);
+}
 
 int16_t Mouse::pollEvent(int16_t button) {
     if (platform::KeyPressed()) return readKeyCode();

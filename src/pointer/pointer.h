@@ -38,15 +38,15 @@ class Mouse {
 public:
     Mouse();
 
-    virtual bool initialise();                                   // slot 0
-    virtual bool resetDriver();                                  // slot 1
-    virtual void hideCursor();                                   // slot 2
-    virtual void showCursor();                                   // slot 3
-    virtual void setPosition(int16_t x, int16_t y);              // slot 4
-    virtual void getPosition(int16_t &x, int16_t &y);            // slot 5
-    virtual bool buttonReleased(int16_t button);                 // slot 6
-    virtual bool buttonPressed(int16_t button);                  // slot 7
-    virtual int16_t pollEvent(int16_t button);                   // slot 8
+    virtual bool initialise();                         // slot 0
+    virtual bool resetDriver();                        // slot 1
+    virtual void hideCursor();                         // slot 2
+    virtual void showCursor();                         // slot 3
+    virtual void setPosition(int16_t x, int16_t y);    // slot 4
+    virtual void getPosition(int16_t &x, int16_t &y);  // slot 5
+    virtual bool buttonReleased(int16_t button);       // slot 6
+    virtual bool buttonPressed(int16_t button);        // slot 7
+    virtual int16_t pollEvent(int16_t button);         // slot 8
 
     // Polls pollEvent until something happens; never answers 0.
     int16_t waitEvent(int16_t button);
@@ -72,7 +72,7 @@ public:
     bool buttonReleased(int16_t button) override;
     bool buttonPressed(int16_t button) override;
     int16_t pollEvent(int16_t button) override;
-    virtual void forceKeyboard();                 // slot 9
+    virtual void forceKeyboard();                  // slot 9
     virtual int16_t pollKeyboard(int16_t button);  // slot 10
 
     bool keyboardForced = false;

@@ -38,7 +38,9 @@ bool inHit(const int16_t (&rect)[4], int16_t x, int16_t y) {
     return pointer::Mouse::pointInRect(rect[0], rect[1], rect[2], rect[3], x, y);
 }
 
-void draw(const PanelButton &b) { widgets::drawPanelButton(b.x, b.y, b.width, b.height, b.label); }
+void draw(const PanelButton &b) {
+    widgets::drawPanelButton(b.x, b.y, b.width, b.height, b.label);
+}
 void press(const PanelButton &b) {
     widgets::pressPanelButton(b.x, b.y, b.width, b.height, b.label);
 }

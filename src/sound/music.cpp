@@ -74,7 +74,9 @@ bool vectorHoldsDriver(uint8_t vector) {
 }
 
 // The run-time library's number for a failed open.
-int openErrorCode() { return errno == EACCES ? 5 : 2; }
+int openErrorCode() {
+    return errno == EACCES ? 5 : 2;
+}
 
 bool readSongFile(std::FILE *file, const SongBlock &block, std::size_t size) {
     uint8_t *bytes = platform::BlockPointer(block.segment);
@@ -96,6 +98,20 @@ long fileSize(std::FILE *file) {
 }
 
 constexpr const char *songNames[] = {"voc1.cmf", "voc2.cmf", "voc3.cmf"};
+
+struct ErrorMessage {
+    uint16_t number;
+    const char *text;
+};
+
+// Error 110 (a failed driver reset) has no message.
+constexpr ErrorMessage errorMessages[] = {
+    {100, " SBFMDRV sound driver not found "},   {200, " CMF file not found "},
+    {210, " No memory free for CMF file "},      {220, " File not in CMF format "},
+    {300, " Memory allocation error occurred "}, {400, " Too many instruments defined "},
+    {500, " CMF data could not be played "},     {510, " CMF data could not be stopped "},
+    {520, " CMF data could not be paused "},     {530, " CMF data could not be continued "},
+};
 
 }  // namespace
 
@@ -216,7 +232,9 @@ void setClock(uint16_t ticksPerSecond) {
     callDriver(setClockRate, static_cast<uint16_t>(divisor));
 }
 
-void transpose(int16_t semitones) { callDriver(setTranspose, static_cast<uint16_t>(semitones)); }
+void transpose(int16_t semitones) {
+    callDriver(setTranspose, static_cast<uint16_t>(semitones));
+}
 
 bool playMusic(const SongBlock &block) {
     setClock(songWord(block, ticksPerSecondField));
@@ -243,6 +261,12 @@ bool resetFmDriver() {
 void startSong(int songNumber) {
     if (!driverFound || songNumber < 1 || songNumber > 3) return;
     songFileName = songNames[songNumber - 1];
+    // A song started over one still held gives the old block back first; the
+    // driver keeps its own copy of the music, so nothing refers to it.
+    if (songBlock.held) {
+        songBlock.held = false;
+        if (!freeSongBlock(songBlock)) raiseMusicError();
+    }
     if (!loadSong(songFileName, songBlock)) raiseMusicError();
     transpose(0);
     if (!playMusic(songBlock)) raiseMusicError();
@@ -269,19 +293,10 @@ void musicExitHandler() {
 }
 
 std::string_view musicErrorText(uint16_t errorNumber) {
-    switch (errorNumber) {
-        case 100: return " SBFMDRV sound driver not found ";
-        case 200: return " CMF file not found ";
-        case 210: return " No memory free for CMF file ";
-        case 220: return " File not in CMF format ";
-        case 300: return " Memory allocation error occurred ";
-        case 400: return " Too many instruments defined ";
-        case 500: return " CMF data could not be played ";
-        case 510: return " CMF data could not be stopped ";
-        case 520: return " CMF data could not be paused ";
-        case 530: return " CMF data could not be continued ";
-        default: return "";
+    for (const ErrorMessage &error : errorMessages) {
+        if (error.number == errorNumber) return error.text;
     }
+    return "";
 }
 
 void raiseMusicError() {

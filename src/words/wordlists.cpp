@@ -1,8 +1,10 @@
 // Reading the category word lists.
 #include "words/wordlists.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 #include "platform/console.h"
@@ -89,19 +91,22 @@ int ioErrorFromErrno(int error) {
     }
 }
 
-// The bytes of file NAME (at most readLimit of them); 0 or the I/O error.
+// The bytes of file NAME (at most readLimit of them); 0 or the I/O error. The
+// file is opened without blocking, so a pipe with no writer reads as empty.
 int readListFile(std::string_view name, std::string &bytes) {
-    std::FILE *file = std::fopen(std::string(name).c_str(), "rb");
-    if (file == nullptr) return ioErrorFromErrno(errno);
     bytes.clear();
+    int fd = ::open(std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ioErrorFromErrno(errno);
+    int error = 0;
     char chunk[4096];
     while (bytes.size() < readLimit) {
-        std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        bytes.append(chunk, got);
-        if (got < sizeof chunk) break;
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno != EAGAIN) error = ioErrorFromErrno(errno);
+        if (got <= 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
     }
-    int error = std::ferror(file) ? ioErrorFromErrno(errno) : 0;
-    if (std::fclose(file) != 0 && error == 0) error = ioErrorFromErrno(errno);
+    if (::close(fd) != 0 && error == 0) error = ioErrorFromErrno(errno);
     if (bytes.size() > readLimit) bytes.resize(readLimit);
     return error;
 }

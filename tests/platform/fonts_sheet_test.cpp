@@ -110,5 +110,51 @@ TEST(FontSheet, EveryFontAtEverySizeTheGameUses) {
     detail::resetFontRegistrations();
 }
 
+// The texts of the game's screens at their sizes: the board panel with a
+// question, a pager page, the keyboard usage title and a token digit.
+void drawLayouts() {
+    ClearDevice();
+    SetColor(LightGray);
+    Rectangle(93, 140, 548, 396);
+    SetViewPort(93, 140, 548, 396, true);
+    SetColor(White);
+    SetTextJustify(LeftText, TopText);
+    SetTextStyle(SmallFont, HorizDir, 6);
+    SetUserCharSize(3, 2, 2, 1);
+    OutTextXY(0, 10, "Black and white seabird with a brightly colours");
+    OutTextXY(0, 35, "beak (6)");
+    SetTextStyle(SmallFont, HorizDir, 7);
+    OutTextXY(5, 70, "Playing the Board Game");
+    SetTextStyle(SmallFont, HorizDir, 6);
+    for (int i = 0; i < 6; ++i) {
+        OutTextXY(5, 100 + 15 * i, "Type in your reponse and then hit the enter");
+    }
+    SetTextStyle(TriplexScrFont, HorizDir, 5);
+    SetUserCharSize(4, 5, 1, 1);
+    SetTextJustify(CenterText, TopText);
+    OutTextXY(310, 200, "Animals and Plants");
+    SetViewPort(0, 0, 639, 479, true);
+    SetTextStyle(SansSerifFont, HorizDir, 4);
+    SetTextJustify(CenterText, CenterText);
+    OutTextXY(325, 40, "Keyboard Usage");
+    SetColor(Yellow);
+    Circle(60, 440, 15);
+    SetTextStyle(GothicFont, HorizDir, 3);
+    OutTextXY(60, 440, "3");
+}
+
+TEST(FontSheet, TheGameScreensTexts) {
+    detail::resetFontRegistrations();
+    for (const FontFace &face : kFaces) ASSERT_EQ(RegisterBGIfont(face.record()), face.number);
+    RegisterBGIdriver(EgaVgaDriverProc());
+    int driver = VGA, mode = VGAHi;
+    InitGraph(driver, mode, "");
+    ASSERT_EQ(GraphResult(), grOk);
+    drawLayouts();
+    EXPECT_TRUE(screen::writePng("fonts_sheet_layouts.png"));
+    CloseGraph();
+    detail::resetFontRegistrations();
+}
+
 }  // namespace
 }  // namespace platform

@@ -158,6 +158,7 @@ TEST_F(FontsTest, TheGameLayoutsFit) {
     EXPECT_LE(TextWidth(std::string(47, 'w')), 560);  // even a wide line stays near the panel
 
     SetTextStyle(SmallFont, HorizDir, 6);
+    EXPECT_LE(TextWidth("Type in your reponse and then hit the enter"), 450 - 5);  // a pager line
     EXPECT_GE(TextHeight("Hg"), 8);
     EXPECT_LE(TextHeight("Hg"), 11);
 

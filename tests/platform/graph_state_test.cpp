@@ -1,8 +1,10 @@
 // Start-up of the graphics library, results and messages, viewport, current
 // position and the palette.
+#include <memory>
 #include <set>
 
 #include "graph_fixture.h"
+#include "platform/backend.h"
 
 namespace platform {
 namespace {
@@ -127,6 +129,36 @@ TEST_F(GraphTest, ForcedInitGraphFailureLastsUntilLifted) {
     detail::failInitGraph(grOk);
     InitGraph(driver = VGA, mode, "");
     EXPECT_EQ(GraphResult(), grOk);
+}
+
+// A backend whose screen does not open, as a window without a display.
+struct NoDisplayBackend : detail::Backend {
+    int *closes;
+    explicit NoDisplayBackend(int *closeCount) : closes(closeCount) {}
+    int openScreen(std::string &reason) override {
+        reason = "no display: test";
+        return grNotDetected;
+    }
+    void closeScreen() override { ++*closes; }
+    void emptyPoll() override {}
+    void delay(unsigned) override {}
+    uint64_t clockMs() override { return 0; }
+    bool virtualTime() const override { return true; }
+};
+
+TEST_F(GraphTest, InitGraphReportsWhyTheScreenDidNotOpen) {
+    int closes = 0;
+    CloseGraph();
+    detail::setBackend(std::make_unique<NoDisplayBackend>(&closes));
+    int driver = VGA, mode = VGAHi;
+    InitGraph(driver, mode, "");
+    int result = GraphResult();
+    EXPECT_EQ(result, grNotDetected);
+    EXPECT_EQ(GraphErrorMsg(result), "Graphics hardware not detected (no display: test)");
+    EXPECT_FALSE(detail::graphicsActive());
+    CloseGraph();  // nothing was opened, so nothing closes
+    EXPECT_EQ(closes, 0);
+    testing::startScript("");
 }
 
 TEST_F(GraphTest, SetViewPortRejectsBadCornersAndKeepsThePort) {

@@ -43,7 +43,12 @@ protected:
     Outcome runWith(const std::vector<std::string> &settings) {
         std::vector<std::string> env;
         for (char **entry = environ; *entry; ++entry) {
-            if (std::string(*entry).rfind("VERBORA_", 0) != 0) env.emplace_back(*entry);
+            std::string entryText(*entry);
+            bool ours = entryText.rfind("VERBORA_", 0) == 0;
+            bool display = entryText.rfind("DISPLAY=", 0) == 0 ||
+                           entryText.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+                           entryText.rfind("SDL_VIDEODRIVER=", 0) == 0;
+            if (!ours && !display) env.push_back(entryText);
         }
         env.insert(env.end(), settings.begin(), settings.end());
         std::vector<char *> envp;
@@ -123,6 +128,12 @@ TEST_F(ScriptProcess, SoundLogHasOneTimedLinePerChange) {
     EXPECT_EQ(endMs, startMs + 50);
     std::string rest;
     EXPECT_FALSE(log >> rest);
+}
+
+TEST_F(ScriptProcess, WindowWithoutADisplayFailsInitGraph) {
+    Outcome outcome = runWith({});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.errors.find("no graphics"), std::string::npos) << outcome.errors;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The pointer device: the rectangle test, the driver path's events and the
 // keyboard emulation, run against the script backend.
+#include "pointer/pointer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include "platform/graph.h"
 #include "platform/screen.h"
 #include "platform/testing.h"
-#include "pointer/pointer.h"
 
 namespace {
 
@@ -59,9 +60,8 @@ TEST(PointInRect, AllFourEdgesAreInside) {
         int16_t x, y;
         bool inside;
     } cases[] = {
-        {60, 412, true},   {310, 437, true},  {60, 437, true},  {310, 412, true},
-        {185, 420, true},  {311, 420, false}, {59, 420, false}, {100, 411, false},
-        {100, 438, false}, {-1, -1, false},
+        {60, 412, true},   {310, 437, true}, {60, 437, true},   {310, 412, true},  {185, 420, true},
+        {311, 420, false}, {59, 420, false}, {100, 411, false}, {100, 438, false}, {-1, -1, false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(pointer::Mouse::pointInRect(60, 412, 310, 437, c.x, c.y), c.inside)
@@ -122,9 +122,9 @@ TEST_F(PointerTest, ExtendedKeysNeverEqualLetters) {
         const char *name;
         int16_t value;
     } cases[] = {
-        {"Down", 0x5000}, {"PgDn", 0x5100}, {"Up", 0x4800}, {"F1", 0x3B00}, {"Ins", 0x5200},
-        {"Del", 0x5300},  {"P", 80},        {"Q", 81},      {"p", 112},     {"Enter", 13},
-        {"Esc", 27},      {"1", 49},
+        {"Down", 0x5000}, {"PgDn", 0x5100}, {"Up", 0x4800}, {"F1", 0x3B00},
+        {"Ins", 0x5200},  {"Del", 0x5300},  {"P", 80},      {"Q", 81},
+        {"p", 112},       {"Enter", 13},    {"Esc", 27},    {"1", 49},
     };
     std::string script;
     for (const Case &c : cases) script += std::string("key ") + c.name + "\n";
@@ -179,8 +179,8 @@ TEST_F(PointerTest, ArrowDrawingRestoresViewportAndPositionAndLeavesBlack) {
 }
 
 TEST_F(PointerTest, MovementStopsAtTheBounds) {
-    start(repeated("key Right", 30) + "key Enter\nkey Left\nkey Enter\n" +
-          repeated("key Up", 12) + "key Enter\nkey PgDn\nkey Enter\nkey End\nkey Enter");
+    start(repeated("key Right", 30) + "key Enter\nkey Left\nkey Enter\n" + repeated("key Up", 12) +
+          "key Enter\nkey PgDn\nkey Enter\nkey End\nkey Enter");
     NoDriverDevice device;
     device.initialise();
     EXPECT_EQ(device.waitEvent(pointer::leftButton), 13);
@@ -203,8 +203,8 @@ TEST_F(PointerTest, StepSizesFollowTheTable) {
         int plusOrMinusCount;
         int16_t expected;
     } cases[] = {
-        {"key +", 1, 31}, {"key +", 7, 64}, {"key +", 9, 64},
-        {"key -", 1, 19}, {"key -", 3, 7},  {"key -", 4, 1},  {"key -", 6, 1},
+        {"key +", 1, 31}, {"key +", 7, 64}, {"key +", 9, 64}, {"key -", 1, 19},
+        {"key -", 3, 7},  {"key -", 4, 1},  {"key -", 6, 1},
     };
     for (const Case &c : cases) {
         start(repeated(c.keys, c.plusOrMinusCount) + "key Enter");

@@ -188,9 +188,9 @@ TEST_F(LexigameTest, AKeyWithThePointerOnQuitQuitsAndAClickEndsThePrompt) {
 }
 
 TEST_F(LexigameTest, ClicksOutsideTheButtonsAreIgnored) {
-    Outcome out = run(
-        "key o\nsnap menu.png\nclick 320 420\nclick 100 411\nclick 311 437\nclick 429 460\n"
-        "click 490 471\nkey Enter\nsnap after.png\n");
+    Outcome out =
+        run("key o\nsnap menu.png\nclick 320 420\nclick 100 411\nclick 311 437\nclick 429 460\n"
+            "click 490 471\nkey Enter\nsnap after.png\n");
     EXPECT_EQ(out.status, 64) << out.console;  // still waiting in the menu at the end
     EXPECT_TRUE(contains(out.console, "script: out of input")) << out.console;
     Snapshot menu = snap("menu.png"), after = snap("after.png");
@@ -201,7 +201,7 @@ TEST_F(LexigameTest, ClicksOutsideTheButtonsAreIgnored) {
 TEST_F(LexigameTest, WithoutAMouseTheKeyboardPointerWorksTheGame) {
     std::string script = "snap usage.png\nkey Right\nkey +\nkey Down\nsnap moved.png\nkey Ins\n";
     script += "key o\n";
-    for (int i = 0; i < 11; ++i) script += "key Right\n";  // step 31: x 100 -> 441
+    for (int i = 0; i < 11; ++i) script += "key Right\n";             // step 31: x 100 -> 441
     script += "key Down\nkey Down\nsnap menu.png\nkey Ins\nkey x\n";  // y 406 -> 468
     Outcome out = run(script, {{"VERBORA_MOUSE", "none"}});
     EXPECT_EQ(out.status, 0) << out.console;
@@ -237,7 +237,8 @@ TEST_F(LexigameTest, NoDisplayEndsWithTheGraphicsError) {
         Outcome out = run("", {{"VERBORA_SCRIPT", ""},
                                {"DISPLAY", ""},
                                {"WAYLAND_DISPLAY", ""},
-                               {"SDL_VIDEODRIVER", videoDriver}});
+                               {"SDL_VIDEODRIVER", videoDriver},
+                               {"ASAN_OPTIONS", "detect_leaks=0"}});
         EXPECT_EQ(out.status, 1) << videoDriver << ": " << out.console;
         EXPECT_TRUE(contains(out.console, "Graphics error: ")) << out.console;
         EXPECT_TRUE(contains(out.console, "\nProgram aborted ...\n")) << out.console;

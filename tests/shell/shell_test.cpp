@@ -1,5 +1,7 @@
 // The shell's pieces in-process: the menu's hit zones, the graphics start-up
 // failures, the keyboard-usage page and the closing prompt.
+#include "shell/shell.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "platform/graph_internal.h"
 #include "platform/testing.h"
 #include "pointer/pointer.h"
-#include "shell/shell.h"
 
 namespace {
 

@@ -172,8 +172,8 @@ private:
             !readAll(fd, reinterpret_cast<uint8_t *>(&request) + n, sizeof request - n)) {
             return false;
         }
-        DriverCall call{request.bx, request.ax, request.cx, request.dx, {}, false,
-                        request.statusOffset};
+        DriverCall call{request.bx, request.ax, request.cx,          request.dx,
+                        {},         false,      request.statusOffset};
         int passed = -1;
         if (cmsghdr *header = CMSG_FIRSTHDR(&message); header && header->cmsg_type == SCM_RIGHTS) {
             std::memcpy(&passed, CMSG_DATA(header), sizeof passed);

@@ -1,5 +1,7 @@
 // The FM music module against a stand-in driver: the calls it makes, the
 // songs it refuses, and how each failure ends the program.
+#include "sound/music.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include "platform/dos.h"
 #include "platform/testing.h"
 #include "platform/vectors_internal.h"
-#include "sound/music.h"
 #include "tests/sound/fake_driver.h"
 
 namespace {
@@ -308,6 +309,46 @@ TEST(MusicFiles, FileExistsNeedsANameAndAReadableFile) {
     EXPECT_FALSE(sound::fileExists(""));
     EXPECT_FALSE(sound::fileExists("/nonexistent/voc1.cmf"));
     EXPECT_TRUE(sound::fileExists(VERBORA_SOURCE_DIR "/CMakeLists.txt"));
+}
+
+// The whole round with the real driver program, once it is built.
+TEST(MusicRealDriver, ASongPlaysUntilStoppedAndItsStatusByteFollows) {
+    std::string program = VERBORA_GAME_DIR "/sbfmdrv.com";
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "sbfmdrv.com not built";
+    fake::RuntimeDirectory runtime;
+    setenv("SBFMDRV_OUTPUT", "null", 1);
+    platform::testing::startScript("");
+    platform::testing::setHaltThrows(true);
+    platform::Exec(program, "");
+    ASSERT_EQ(platform::DosError, 0);
+
+    auto oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(runtime.path());
+    std::vector<uint8_t> song = cmfFile(2);
+    std::ofstream("voc2.cmf", std::ios::binary)
+        .write(reinterpret_cast<const char *>(song.data()), song.size());
+    sound::initMusic();
+    EXPECT_TRUE(sound::driverFound);
+    sound::startSong(2);
+    EXPECT_NE(sound::musicStatus(), 0);
+    sound::stopSong();
+    EXPECT_EQ(sound::musicStatus(), 0);
+    sound::musicExitHandler();
+    std::filesystem::current_path(oldDir);
+
+    platform::detail::resetVectorsAndMemory();
+    platform::Exec(program, "/u");
+    unsetenv("SBFMDRV_OUTPUT");
+}
+
+TEST_F(MusicTest, StartingSongsOverHeldOnesDoesNotRunOutOfMemory) {
+    writeSong("voc1.cmf", cmfFile(128));  // about 2 KB: 300 of them would fill memory
+    sound::initMusic();
+    for (int i = 0; i < 300; ++i) sound::startSong(1);
+    EXPECT_EQ(sound::musicError, 0);
+    uint16_t segment = lastCall(6).dx;
+    sound::stopSong();
+    EXPECT_EQ(platform::BlockPointer(segment), nullptr);
 }
 
 }  // namespace

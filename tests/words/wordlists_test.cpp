@@ -2,6 +2,7 @@
 #include "words/wordlists.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -212,6 +213,15 @@ TEST_F(LoadWordLists, UnreadableListIsAnIoError) {
     EXPECT_NE(status, 0);
     ASSERT_EQ(platform::testing::consoleLines().size(), 1u);
     EXPECT_EQ(platform::testing::consoleLines()[0].rfind("Runtime error ", 0), 0u);
+}
+
+TEST_F(LoadWordLists, PipeWithoutWriterReadsAsEmptyList) {
+    for (uint8_t c = 2; c <= 8; ++c) writeList(c, fileOf({"word", "clue"}));
+    ASSERT_EQ(::mkfifo("f3.001", 0600), 0);
+    words::wordLists[1][1].word = "old";
+    EXPECT_EQ(load(), -1);
+    EXPECT_TRUE(words::wordLists[1][1].word.empty());
+    EXPECT_EQ(words::wordLists[8][1].word.view(), "word");
 }
 
 TEST_F(LoadWordLists, ExitProceduresStillRun) {
