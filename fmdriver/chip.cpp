@@ -11,8 +11,12 @@ EmulatedChip::EmulatedChip(int sampleRate) : opl_(std::make_unique<CNemuopl>(sam
 
 EmulatedChip::~EmulatedChip() = default;
 
-void EmulatedChip::write(uint8_t reg, uint8_t value) { opl_->write(reg, value); }
+void EmulatedChip::write(uint8_t reg, uint8_t value) {
+    opl_->write(reg, value);
+}
 
-void EmulatedChip::render(int16_t *stereo, int frames) { opl_->update(stereo, frames); }
+void EmulatedChip::render(int16_t *stereo, int frames) {
+    opl_->update(stereo, frames);
+}
 
 }  // namespace fmdriver

@@ -95,8 +95,13 @@ std::optional<uint16_t> DriverConnection::call(uint16_t bx, uint16_t ax, uint16_
                                                const std::vector<uint8_t> &payload, int statusFd,
                                                uint32_t statusOffset) {
     if (fd_ < 0) return std::nullopt;
-    protocol::Request request{protocol::requestMagic, bx, ax, cx, dx,
-                              static_cast<uint32_t>(payload.size()), statusOffset};
+    protocol::Request request{protocol::requestMagic,
+                              bx,
+                              ax,
+                              cx,
+                              dx,
+                              static_cast<uint32_t>(payload.size()),
+                              statusOffset};
     iovec part{&request, sizeof request};
     msghdr message{};
     message.msg_iov = &part;

@@ -15,7 +15,8 @@ class DriverConnection {
 public:
     DriverConnection() = default;
     explicit DriverConnection(int fd) : fd_(fd) {}
-    DriverConnection(DriverConnection &&other) noexcept : fd_(other.fd_), greeting_(other.greeting_) {
+    DriverConnection(DriverConnection &&other) noexcept
+        : fd_(other.fd_), greeting_(other.greeting_) {
         other.fd_ = -1;
     }
     DriverConnection &operator=(DriverConnection &&other) noexcept;
@@ -23,7 +24,8 @@ public:
 
     // Connects to a vector and reads its greeting; empty when nobody answers
     // within `timeoutMs` or the greeting is not the FM driver's.
-    static std::optional<DriverConnection> open(const std::string &socketPath, int timeoutMs = 1000);
+    static std::optional<DriverConnection> open(const std::string &socketPath,
+                                                int timeoutMs = 1000);
 
     // One call; empty when the connection failed. `statusFd` goes along with
     // SCM_RIGHTS when not negative.

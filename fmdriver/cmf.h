@@ -15,15 +15,15 @@ constexpr uint32_t timerFrequency = 1193180;  // the PC timer's input clock in H
 struct Instrument {
     uint8_t modulatorCharacteristic;  // register 0x20: AM, vibrato, sustain, KSR, multiple
     uint8_t carrierCharacteristic;
-    uint8_t modulatorLevel;           // register 0x40: key scaling level, total level
+    uint8_t modulatorLevel;  // register 0x40: key scaling level, total level
     uint8_t carrierLevel;
-    uint8_t modulatorAttackDecay;     // register 0x60
+    uint8_t modulatorAttackDecay;  // register 0x60
     uint8_t carrierAttackDecay;
     uint8_t modulatorSustainRelease;  // register 0x80
     uint8_t carrierSustainRelease;
-    uint8_t modulatorWave;            // register 0xE0
+    uint8_t modulatorWave;  // register 0xE0
     uint8_t carrierWave;
-    uint8_t feedbackConnection;       // register 0xC0
+    uint8_t feedbackConnection;  // register 0xC0
     uint8_t padding[5];
 };
 static_assert(sizeof(Instrument) == instrumentSize);

@@ -66,6 +66,8 @@ void detachStandardStreams() {
         const char *output = std::getenv("SBFMDRV_OUTPUT");
         Player player(output ? output : "sdl");
         Server server(listenFd, vector, protocol::vectorSocketPath(directory, vector), player);
+        // Hold no directory of the program that started us.
+        [[maybe_unused]] int moved = chdir("/");
         [[maybe_unused]] ssize_t written = write(readyFd, &vector, 1);
         close(readyFd);
         server.run(stopPipe[0]);

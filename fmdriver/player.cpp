@@ -77,8 +77,12 @@ void Player::runThread() {
         next += std::chrono::milliseconds(20);
         wake_.wait_until(lock, next, [this] { return quit_; });
         if (quit_) break;
-        bool active = synth_.sequencer().playing() || tailFrames_ > 0;
-        if (!active) continue;
+        if (!active()) {
+            // Nothing to play: sleep until a song starts.
+            wake_.wait(lock, [this] { return quit_ || active(); });
+            next = std::chrono::steady_clock::now();
+            continue;
+        }
         if (wavOutput_) {
             std::fill(buffer.begin(), buffer.end(), 0);
             renderLocked(buffer.data(), blockFrames);
@@ -87,6 +91,10 @@ void Player::runThread() {
             renderLocked(nullptr, blockFrames);
         }
     }
+}
+
+bool Player::active() {
+    return !paused_ && (synth_.sequencer().playing() || tailFrames_ > 0);
 }
 
 void Player::renderLocked(int16_t *stereo, int frames) {
@@ -136,6 +144,7 @@ void Player::play(std::vector<uint8_t> music) {
     std::lock_guard lock(mutex_);
     paused_ = false;
     synth_.sequencer().start(std::move(music));
+    wake_.notify_all();
 }
 
 bool Player::stop() {
@@ -161,6 +170,7 @@ void Player::pause() {
 void Player::resume() {
     std::lock_guard lock(mutex_);
     paused_ = false;
+    wake_.notify_all();
 }
 
 bool Player::playing() {

@@ -41,6 +41,7 @@ public:
 private:
     void startSdl();
     void runThread();
+    bool active();  // with the lock held
     void renderLocked(int16_t *stereo, int frames);
     void writeStatus(uint8_t value);
     static void sdlCallback(void *self, uint8_t *stream, int length);

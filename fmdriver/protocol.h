@@ -19,10 +19,10 @@ constexpr char identification[5] = {'F', 'M', 'D', 'R', 'V'};
 constexpr uint16_t identificationOffset = 0x103;
 
 struct Greeting {
-    char identification[5];   // "FMDRV"
-    uint8_t versionMajor;     // driver version answered by function 0 as AX = major << 8 | minor
+    char identification[5];  // "FMDRV"
+    uint8_t versionMajor;    // driver version answered by function 0 as AX = major << 8 | minor
     uint8_t versionMinor;
-    uint8_t vector;           // the vector this driver holds
+    uint8_t vector;  // the vector this driver holds
 };
 static_assert(sizeof(Greeting) == 8);
 

@@ -45,7 +45,8 @@ bool renderCmfToWav(const std::string &input, const std::string &output, std::st
     for (int64_t done = 0; sequencer.playing() && done < limit; done += block) {
         std::fill(buffer.begin(), buffer.end(), 0);
         synth.render(buffer.data(), block);
-        if (!wav.write(buffer.data(), buffer.size())) return fail(reason, output + ": write failed");
+        if (!wav.write(buffer.data(), buffer.size()))
+            return fail(reason, output + ": write failed");
     }
     if (!wav.close()) return fail(reason, output + ": write failed");
     return true;

@@ -18,16 +18,16 @@ constexpr uint8_t rhythmEnable = 0x20;
 enum RhythmVoice { bassDrum, snareDrum, tomTom, cymbal, hiHat };
 
 struct RhythmSlot {
-    uint8_t bit;        // bit in register 0xBD
-    uint8_t voice;      // voice whose frequency it uses
-    uint8_t slot;       // operator slot it sounds on
+    uint8_t bit;    // bit in register 0xBD
+    uint8_t voice;  // voice whose frequency it uses
+    uint8_t slot;   // operator slot it sounds on
 };
 constexpr RhythmSlot rhythmSlots[5] = {
     {0x10, 6, 0x10}, {0x08, 7, 0x14}, {0x04, 8, 0x12}, {0x02, 8, 0x15}, {0x01, 7, 0x11}};
 
 // A soft electric-piano tone for channels that have no instrument of their own.
-constexpr Instrument defaultInstrument = {0x01, 0x01, 0x10, 0x00, 0xF2, 0xF2, 0x54,
-                                          0x56, 0x00, 0x00, 0x06, {0, 0, 0, 0, 0}};
+constexpr Instrument defaultInstrument = {0x01, 0x01, 0x10, 0x00, 0xF2, 0xF2,
+                                          0x54, 0x56, 0x00, 0x00, 0x06, {0, 0, 0, 0, 0}};
 
 constexpr int controllerMarker = 0x66;
 constexpr int controllerRhythm = 0x67;
@@ -42,7 +42,9 @@ uint8_t scaledLevel(uint8_t level, int velocity) {
 
 }  // namespace
 
-Sequencer::Sequencer(Chip &chip) : chip_(chip) { reset(); }
+Sequencer::Sequencer(Chip &chip) : chip_(chip) {
+    reset();
+}
 
 void Sequencer::reset() {
     if (playing_) stop();
@@ -95,7 +97,9 @@ void Sequencer::stop() {
     setStatus(0);
 }
 
-void Sequencer::finish() { stop(); }
+void Sequencer::finish() {
+    stop();
+}
 
 void Sequencer::setStatus(uint8_t value) {
     if (onStatus) onStatus(value);
@@ -148,17 +152,21 @@ void Sequencer::runEvent() {
     }
     if (status < 0xF0) return channelEvent(status);
     switch (status) {
-        case 0xFF: return metaEvent();
+        case 0xFF:
+            return metaEvent();
         case 0xF0:
         case 0xF7: {
             uint32_t length;
             if (!readDelta(length)) return finish();
             return skipBytes(length);
         }
-        case 0xF2: return skipBytes(2);
+        case 0xF2:
+            return skipBytes(2);
         case 0xF1:
-        case 0xF3: return skipBytes(1);
-        default: return;
+        case 0xF3:
+            return skipBytes(1);
+        default:
+            return;
     }
 }
 
@@ -179,21 +187,29 @@ void Sequencer::channelEvent(uint8_t status) {
     first &= 0x7F;
     second &= 0x7F;
     switch (kind) {
-        case 0x80: return noteOff(channel, first);
-        case 0x90: return noteOn(channel, first, second);
-        case 0xB0: return controller(channel, first, second);
-        case 0xC0: channels_[channel].program = first; return;
+        case 0x80:
+            return noteOff(channel, first);
+        case 0x90:
+            return noteOn(channel, first, second);
+        case 0xB0:
+            return controller(channel, first, second);
+        case 0xC0:
+            channels_[channel].program = first;
+            return;
         case 0xE0:
             channels_[channel].bend = (second << 7 | first) - 8192;
             return refreshChannelPitch(channel);
-        default: return;  // aftertouch and channel pressure are not used
+        default:
+            return;  // aftertouch and channel pressure are not used
     }
 }
 
 void Sequencer::controller(int channel, int number, int value) {
     switch (number) {
-        case controllerMarker: return setStatus(static_cast<uint8_t>(value));
-        case controllerRhythm: return setRhythmMode(value != 0);
+        case controllerMarker:
+            return setStatus(static_cast<uint8_t>(value));
+        case controllerRhythm:
+            return setRhythmMode(value != 0);
         case controllerPitchUp:
             channels_[channel].finePitch = value;
             return refreshChannelPitch(channel);
@@ -207,7 +223,8 @@ void Sequencer::controller(int channel, int number, int value) {
                 }
             }
             return;
-        default: return;
+        default:
+            return;
     }
 }
 

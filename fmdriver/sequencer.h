@@ -46,8 +46,8 @@ public:
 private:
     struct ChannelState {
         uint8_t program = 0;
-        int bend = 0;      // -8192..8191
-        int finePitch = 0; // 1/128 semitones
+        int bend = 0;       // -8192..8191
+        int finePitch = 0;  // 1/128 semitones
     };
     struct Voice {
         int channel = -1;

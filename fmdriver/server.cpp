@@ -103,9 +103,12 @@ bool receiveRequest(int fd, protocol::Request &request, int &passedFd) {
 
 uint32_t payloadLimit(uint16_t function) {
     switch (function) {
-        case setInstrumentTable: return protocol::maxInstrumentPayload;
-        case playMusic: return protocol::maxMusicPayload;
-        default: return 0;
+        case setInstrumentTable:
+            return protocol::maxInstrumentPayload;
+        case playMusic:
+            return protocol::maxMusicPayload;
+        default:
+            return 0;
     }
 }
 
@@ -170,8 +173,8 @@ void Server::acceptClient() {
     if (fd < 0) return;
     ucred peer{};
     socklen_t size = sizeof peer;
-    bool sameUser = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-                    peer.uid == getuid();
+    bool sameUser =
+        getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
     if (!sameUser || clients_.size() >= maxClients) {
         close(fd);
         return;
@@ -238,26 +241,41 @@ uint16_t Server::dispatch(Client &client, const protocol::Request &request,
     }
     if (payload.size() > payloadLimit(request.bx)) return protocol::errorAnswer;
     switch (request.bx) {
-        case getVersion: return driverVersionMajor << 8 | driverVersionMinor;
-        case setStatusAddress: return setStatusByte(client, request, passedFd);
+        case getVersion:
+            return driverVersionMajor << 8 | driverVersionMinor;
+        case setStatusAddress:
+            return setStatusByte(client, request, passedFd);
         case setInstrumentTable:
             if (payload.size() != size_t{request.cx} * instrumentSize) {
                 return protocol::errorAnswer;
             }
             player_.setInstruments(payload.data(), request.cx);
             return 0;
-        case setSystemClock: return 0;
-        case setDriverClock: player_.setClockDivisor(request.ax); return 0;
-        case transposeMusic: player_.setTranspose(static_cast<int16_t>(request.ax)); return 0;
+        case setSystemClock:
+            return 0;
+        case setDriverClock:
+            player_.setClockDivisor(request.ax);
+            return 0;
+        case transposeMusic:
+            player_.setTranspose(static_cast<int16_t>(request.ax));
+            return 0;
         case playMusic:
             player_.play(std::move(payload));
             musicOwner_ = client.id;
             return 0;
-        case stopMusic: return player_.stop() ? 0 : nothingPlaying;
-        case resetDriver: player_.reset(); return 0;
-        case pauseMusic: player_.pause(); return 0;
-        case continueMusic: player_.resume(); return 0;
-        default: return protocol::errorAnswer;
+        case stopMusic:
+            return player_.stop() ? 0 : nothingPlaying;
+        case resetDriver:
+            player_.reset();
+            return 0;
+        case pauseMusic:
+            player_.pause();
+            return 0;
+        case continueMusic:
+            player_.resume();
+            return 0;
+        default:
+            return protocol::errorAnswer;
     }
 }
 

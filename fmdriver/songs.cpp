@@ -270,11 +270,12 @@ bool Compiler::playToken(int line, int channel, const std::string &token, uint32
         int note = 0;
         if (!parseNote(pitch, note)) return fail(line, "bad note " + pitch);
         auto status = static_cast<uint8_t>(channel);
-        addEvent(at, 1, {static_cast<uint8_t>(0x90 | status), static_cast<uint8_t>(note),
-                         static_cast<uint8_t>(cursor.velocity)});
+        addEvent(at, 1,
+                 {static_cast<uint8_t>(0x90 | status), static_cast<uint8_t>(note),
+                  static_cast<uint8_t>(cursor.velocity)});
         // Note off as a note on with velocity 0, as Creative's own files do.
-        addEvent(at + sounding, 0, {static_cast<uint8_t>(0x90 | status),
-                                    static_cast<uint8_t>(note), 0});
+        addEvent(at + sounding, 0,
+                 {static_cast<uint8_t>(0x90 | status), static_cast<uint8_t>(note), 0});
     }
     return true;
 }

@@ -1,9 +1,10 @@
 // The active backend and the input state every backend feeds.
 #include "platform/backend.h"
-#include "platform/graph_internal.h"
 
 #include <algorithm>
 #include <cstdlib>
+
+#include "platform/graph_internal.h"
 
 namespace platform::detail {
 
@@ -22,7 +23,9 @@ Backend &backend() {
     return *active;
 }
 
-void setBackend(std::unique_ptr<Backend> backend) { activeBackend() = std::move(backend); }
+void setBackend(std::unique_ptr<Backend> backend) {
+    activeBackend() = std::move(backend);
+}
 
 std::deque<uint8_t> &keyBuffer() {
     static std::deque<uint8_t> buffer;

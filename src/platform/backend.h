@@ -116,8 +116,8 @@ bool parseScriptLine(std::string_view text, ScriptCommand &command, bool &skip);
 // ---- Window key mapping, exposed for tests: a key-down event as BIOS bytes
 // (count 0 when text input delivers the key or it has no code).
 struct KeyDown {
-    int sdlKey = 0;     // SDL_Keycode
-    uint16_t mod = 0;   // SDL_Keymod
+    int sdlKey = 0;    // SDL_Keycode
+    uint16_t mod = 0;  // SDL_Keymod
     bool numLock = false;
 };
 KeyBytes biosKeyFromSdl(const KeyDown &event);

@@ -20,27 +20,33 @@ struct KeyName {
     KeyBytes key;
 };
 
-constexpr KeyBytes plain(uint8_t c) { return KeyBytes{1, {c, 0}}; }
-constexpr KeyBytes extended(uint8_t scan) { return KeyBytes{2, {0, scan}}; }
+constexpr KeyBytes plain(uint8_t c) {
+    return KeyBytes{1, {c, 0}};
+}
+constexpr KeyBytes extended(uint8_t scan) {
+    return KeyBytes{2, {0, scan}};
+}
 
 constexpr KeyName keyNames[] = {
-    {"Enter", plain(13)},       {"Esc", plain(27)},          {"Backspace", plain(8)},
-    {"Tab", plain(9)},          {"Space", plain(' ')},       {"Up", extended(0x48)},
-    {"Down", extended(0x50)},   {"Left", extended(0x4B)},    {"Right", extended(0x4D)},
-    {"Home", extended(0x47)},   {"End", extended(0x4F)},     {"PgUp", extended(0x49)},
-    {"PgDn", extended(0x51)},   {"Ins", extended(0x52)},     {"Del", extended(0x53)},
-    {"F1", extended(0x3B)},     {"F2", extended(0x3C)},      {"F3", extended(0x3D)},
-    {"F4", extended(0x3E)},     {"F5", extended(0x3F)},      {"F6", extended(0x40)},
-    {"F7", extended(0x41)},     {"F8", extended(0x42)},      {"F9", extended(0x43)},
-    {"F10", extended(0x44)},    {"F11", extended(0x85)},     {"F12", extended(0x86)},
-    {"KP0", extended(0x52)},    {"KP1", extended(0x4F)},     {"KP2", extended(0x50)},
-    {"KP3", extended(0x51)},    {"KP4", extended(0x4B)},     {"KP5", extended(0x4C)},
-    {"KP6", extended(0x4D)},    {"KP7", extended(0x47)},     {"KP8", extended(0x48)},
-    {"KP9", extended(0x49)},    {"KPDot", extended(0x53)},   {"KPPlus", plain('+')},
+    {"Enter", plain(13)},     {"Esc", plain(27)},        {"Backspace", plain(8)},
+    {"Tab", plain(9)},        {"Space", plain(' ')},     {"Up", extended(0x48)},
+    {"Down", extended(0x50)}, {"Left", extended(0x4B)},  {"Right", extended(0x4D)},
+    {"Home", extended(0x47)}, {"End", extended(0x4F)},   {"PgUp", extended(0x49)},
+    {"PgDn", extended(0x51)}, {"Ins", extended(0x52)},   {"Del", extended(0x53)},
+    {"F1", extended(0x3B)},   {"F2", extended(0x3C)},    {"F3", extended(0x3D)},
+    {"F4", extended(0x3E)},   {"F5", extended(0x3F)},    {"F6", extended(0x40)},
+    {"F7", extended(0x41)},   {"F8", extended(0x42)},    {"F9", extended(0x43)},
+    {"F10", extended(0x44)},  {"F11", extended(0x85)},   {"F12", extended(0x86)},
+    {"KP0", extended(0x52)},  {"KP1", extended(0x4F)},   {"KP2", extended(0x50)},
+    {"KP3", extended(0x51)},  {"KP4", extended(0x4B)},   {"KP5", extended(0x4C)},
+    {"KP6", extended(0x4D)},  {"KP7", extended(0x47)},   {"KP8", extended(0x48)},
+    {"KP9", extended(0x49)},  {"KPDot", extended(0x53)}, {"KPPlus", plain('+')},
     {"KPMinus", plain('-')},
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
@@ -91,7 +97,7 @@ bool parseArguments(std::string_view word, std::string_view rest, ScriptCommand 
         return parseTypeCommand(rest, command);
     }
     if (word == "move" || word == "click" || word == "rclick") {
-        command.op = word == "move" ? ScriptOp::move
+        command.op = word == "move"    ? ScriptOp::move
                      : word == "click" ? ScriptOp::click
                                        : ScriptOp::rclick;
         return parsePoint(rest, command);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
         if (window_) return grOk;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             reason = std::string("no display: ") + SDL_GetError();
+            return grNotDetected;
+        }
+        if (!realDisplay(reason)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return grNotDetected;
         }
         if (!createWindow(reason)) {
@@ -121,8 +126,8 @@ public:
     void warpPointer(int x, int y) override {
         if (!window_ || SDL_GetMouseFocus() != window_) return;
         int windowX = 0, windowY = 0;
-        SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x), static_cast<float>(y),
-                                  &windowX, &windowY);
+        SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x), static_cast<float>(y), &windowX,
+                                  &windowY);
         SDL_WarpMouseInWindow(window_, windowX, windowY);
     }
 
@@ -138,6 +143,17 @@ public:
     }
 
 private:
+    // SDL falls back to drivers that show nothing; only a chosen one is taken.
+    static bool realDisplay(std::string &reason) {
+        std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char *chosen = std::getenv("SDL_VIDEODRIVER");
+        if ((chosen && *chosen) ||
+            (driver != "offscreen" && driver != "dummy" && driver != "evdev"))
+            return true;
+        reason = "no display: no X11 or Wayland display could be opened (DISPLAY, WAYLAND_DISPLAY)";
+        return false;
+    }
+
     int initialScale() const {
         if (settings().scale > 0) return std::min(settings().scale, 8);
         SDL_Rect usable{};
@@ -157,9 +173,9 @@ private:
         if (renderer_) {
             SDL_RenderSetLogicalSize(renderer_, screen::Width, screen::Height);
             SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, screen::Width,
-                                         screen::Height);
+            texture_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  screen::Width, screen::Height);
         }
         if (texture_) return true;
         reason = std::string("no display: ") + SDL_GetError();
@@ -204,14 +220,26 @@ private:
 
     void handle(const SDL_Event &event) {
         switch (event.type) {
-            case SDL_QUIT: Halt(0);
-            case SDL_WINDOWEVENT: exposed_ = true; break;
-            case SDL_KEYDOWN: keyDown(event.key); break;
-            case SDL_TEXTINPUT: textInput(event.text.text); break;
-            case SDL_MOUSEMOTION: mouseMoveTo(event.motion.x, event.motion.y); break;
+            case SDL_QUIT:
+                Halt(0);
+            case SDL_WINDOWEVENT:
+                exposed_ = true;
+                break;
+            case SDL_KEYDOWN:
+                keyDown(event.key);
+                break;
+            case SDL_TEXTINPUT:
+                textInput(event.text.text);
+                break;
+            case SDL_MOUSEMOTION:
+                mouseMoveTo(event.motion.x, event.motion.y);
+                break;
             case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: button(event.button); break;
-            default: break;
+            case SDL_MOUSEBUTTONUP:
+                button(event.button);
+                break;
+            default:
+                break;
         }
     }
 
@@ -271,6 +299,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> makeWindowBackend() { return std::make_unique<WindowBackend>(); }
+std::unique_ptr<Backend> makeWindowBackend() {
+    return std::make_unique<WindowBackend>();
+}
 
 }  // namespace platform::detail

@@ -43,7 +43,9 @@ void runExitProcs() {
     }
 }
 
-void runExitProcsAtExit() { runExitProcs(); }
+void runExitProcsAtExit() {
+    runExitProcs();
+}
 
 bool readWholeFile(const std::string &path, std::string &text) {
     std::ifstream file(path, std::ios::binary);
@@ -145,11 +147,17 @@ char ReadKey() {
     return key;
 }
 
-void Delay(unsigned milliseconds) { detail::backend().delay(milliseconds); }
+void Delay(unsigned milliseconds) {
+    detail::backend().delay(milliseconds);
+}
 
-void Sound(unsigned hertz) { setSpeaker(hertz); }
+void Sound(unsigned hertz) {
+    setSpeaker(hertz);
+}
 
-void NoSound() { setSpeaker(0); }
+void NoSound() {
+    setSpeaker(0);
+}
 
 void Randomize() {
     const std::string &seed = detail::settings().seed;
@@ -157,8 +165,7 @@ void Randomize() {
     if (detail::backend().virtualTime()) {
         clock = ClockMs();
     } else if (seed.empty()) {
-        clock = static_cast<uint64_t>(
-            std::chrono::system_clock::now().time_since_epoch().count());
+        clock = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     }
     RandSeed = mix(clock ^ hashText(seed));
 }
@@ -180,7 +187,9 @@ int Random(int range) {
     return static_cast<int>(product >> 32);
 }
 
-int ParamCount() { return static_cast<int>(state().args.size()) - 1; }
+int ParamCount() {
+    return static_cast<int>(state().args.size()) - 1;
+}
 
 std::string ParamStr(int index) {
     const auto &args = state().args;
@@ -188,7 +197,9 @@ std::string ParamStr(int index) {
     return args[index];
 }
 
-uint64_t ClockMs() { return detail::backend().clockMs(); }
+uint64_t ClockMs() {
+    return detail::backend().clockMs();
+}
 
 void WriteLn(std::string_view line) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
@@ -225,7 +236,9 @@ int IOResult() {
     return result;
 }
 
-void SetIOResult(int result) { state().ioResult = result; }
+void SetIOResult(int result) {
+    state().ioResult = result;
+}
 
 }  // namespace platform
 
@@ -240,11 +253,17 @@ void resetConsole(const std::vector<std::string> &args) {
     RandSeed = 0;
 }
 
-void setHaltThrowsFlag(bool throws) { state().haltThrows = throws; }
+void setHaltThrowsFlag(bool throws) {
+    state().haltThrows = throws;
+}
 
-std::vector<std::string> &consoleLog() { return state().lines; }
+std::vector<std::string> &consoleLog() {
+    return state().lines;
+}
 
-std::vector<testing::SoundEvent> &soundLog() { return state().sounds; }
+std::vector<testing::SoundEvent> &soundLog() {
+    return state().sounds;
+}
 
 void platformMessage(std::string_view message) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());

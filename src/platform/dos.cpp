@@ -70,22 +70,23 @@ int dosErrorFromErrno(int error) {
         case ENOENT:
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP: return 2;
+        case ELOOP:
+            return 2;
         case ENOMEM:
         case E2BIG:
-        case EAGAIN: return 8;
-        case ENOEXEC: return 11;
-        default: return 5;
+        case EAGAIN:
+            return 8;
+        case ENOEXEC:
+            return 11;
+        default:
+            return 5;
     }
 }
 
-// In the child: exec, or report errno through the pipe and leave.
-[[noreturn]] void execChild(const std::string &path, std::vector<std::string> &arguments,
-                            int reportFd) {
-    std::vector<char *> argv;
-    for (auto &argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    ::execv(path.c_str(), argv.data());
+// In the child: exec, or report errno through the pipe and leave. Only
+// async-signal-safe calls here: the argument vector is built before the fork.
+[[noreturn]] void execChild(const char *path, char *const *argv, int reportFd) {
+    ::execv(path, argv);
     int error = errno;
     ssize_t written = ::write(reportFd, &error, sizeof error);
     (void)written;
@@ -147,7 +148,9 @@ std::string FExpand(std::string_view path) {
     return absolute.lexically_normal().string();
 }
 
-void SwapVectors() { ++swapCount; }
+void SwapVectors() {
+    ++swapCount;
+}
 
 void Exec(std::string_view path, std::string_view commandLine) {
     DosError = 0;
@@ -155,6 +158,9 @@ void Exec(std::string_view path, std::string_view commandLine) {
     std::string program(path);
     std::vector<std::string> arguments{program};
     for (auto &word : splitArguments(commandLine)) arguments.push_back(std::move(word));
+    std::vector<char *> argv;
+    for (auto &argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
@@ -171,7 +177,7 @@ void Exec(std::string_view path, std::string_view commandLine) {
     }
     if (child == 0) {
         ::close(report[0]);
-        execChild(program, arguments, report[1]);
+        execChild(program.c_str(), argv.data(), report[1]);
     }
     ::close(report[1]);
     int execError = readExecError(report[0]);
@@ -184,7 +190,9 @@ void Exec(std::string_view path, std::string_view commandLine) {
     lastExitCode = exitCode;
 }
 
-int DosExitCode() { return lastExitCode; }
+int DosExitCode() {
+    return lastExitCode;
+}
 
 // ---- Memory blocks.
 
@@ -274,12 +282,14 @@ std::size_t BlockSize(uint16_t segment) {
 
 namespace platform::detail {
 
-int memoryArenaFd() { return mapArena() ? arena().fd : -1; }
+int memoryArenaFd() {
+    return mapArena() ? arena().fd : -1;
+}
 
 bool arenaOffset(FarPointer address, std::size_t &offset) {
     if (address.segment < firstSegment || !arena().base) return false;
-    std::size_t linear = (static_cast<std::size_t>(address.segment) - firstSegment) * 16 +
-                         address.offset;
+    std::size_t linear =
+        (static_cast<std::size_t>(address.segment) - firstSegment) * 16 + address.offset;
     for (const auto &[first, size] : arena().blocks) {
         if (linear >= first * 16 && linear < (first + size) * 16) {
             offset = linear;
@@ -289,8 +299,12 @@ bool arenaOffset(FarPointer address, std::size_t &offset) {
     return false;
 }
 
-void resetMemoryBlocks() { arena().blocks.clear(); }
+void resetMemoryBlocks() {
+    arena().blocks.clear();
+}
 
-int swapVectorsCount() { return swapCount; }
+int swapVectorsCount() {
+    return swapCount;
+}
 
 }  // namespace platform::detail

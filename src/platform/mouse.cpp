@@ -85,14 +85,29 @@ void mouseService(Registers &regs) {
         return;  // no driver: a reset leaves AX = 0, nothing else answers
     }
     switch (regs.ax) {
-        case 0: resetDriver(regs); break;
-        case 1: showCursor(); break;
-        case 2: hideCursor(); break;
-        case 3: readStatus(regs); break;
-        case 4: setPosition(regs); break;
-        case 5: buttonCount(regs, true); break;
-        case 6: buttonCount(regs, false); break;
-        default: break;
+        case 0:
+            resetDriver(regs);
+            break;
+        case 1:
+            showCursor();
+            break;
+        case 2:
+            hideCursor();
+            break;
+        case 3:
+            readStatus(regs);
+            break;
+        case 4:
+            setPosition(regs);
+            break;
+        case 5:
+            buttonCount(regs, true);
+            break;
+        case 6:
+            buttonCount(regs, false);
+            break;
+        default:
+            break;
     }
 }
 

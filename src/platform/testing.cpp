@@ -21,12 +21,20 @@ void startScript(std::string_view script, const std::vector<std::string> &args) 
     detail::setBackend(detail::makeScriptBackend(script, "script"));
 }
 
-void appendScript(std::string_view script) { detail::appendToScript(script); }
+void appendScript(std::string_view script) {
+    detail::appendToScript(script);
+}
 
-void setHaltThrows(bool throws) { detail::setHaltThrowsFlag(throws); }
+void setHaltThrows(bool throws) {
+    detail::setHaltThrowsFlag(throws);
+}
 
-const std::vector<std::string> &consoleLines() { return detail::consoleLog(); }
+const std::vector<std::string> &consoleLines() {
+    return detail::consoleLog();
+}
 
-const std::vector<SoundEvent> &soundEvents() { return detail::soundLog(); }
+const std::vector<SoundEvent> &soundEvents() {
+    return detail::soundLog();
+}
 
 }  // namespace platform::testing

@@ -31,7 +31,8 @@ struct NativeScale {
 NativeScale nativeScale(int font) {
     switch (font) {
         case SmallFont:
-            return {0.35, 0.27};
+            return {0.34, 0.27};
+        case SansSerifFont:
         case GothicFont:
             return {1.0, 1.0};
         default:

@@ -42,8 +42,8 @@ VgaState &vga() {
 }
 
 void writePlaneByte(std::size_t offset, uint8_t bits, uint8_t planes) {
-    uint8_t *pixel = screen::pixels() + (offset / bytesPerRow) * screen::Width +
-                     (offset % bytesPerRow) * 8;
+    uint8_t *pixel =
+        screen::pixels() + (offset / bytesPerRow) * screen::Width + (offset % bytesPerRow) * 8;
     for (int k = 0; k < 8; ++k, ++pixel) {
         bool set = (bits >> (7 - k)) & 1;
         uint8_t value = *pixel;
@@ -57,22 +57,36 @@ void writePlaneByte(std::size_t offset, uint8_t bits, uint8_t planes) {
 void PortOut(uint16_t port, uint8_t value) {
     auto &state = vga();
     switch (port) {
-        case sequencerIndexPort: state.sequencerIndex = value & 0x07; break;
-        case sequencerDataPort: state.sequencer[state.sequencerIndex] = value; break;
-        case graphicsIndexPort: state.graphicsIndex = value & 0x0F; break;
-        case graphicsDataPort: state.graphics[state.graphicsIndex] = value; break;
-        default: break;
+        case sequencerIndexPort:
+            state.sequencerIndex = value & 0x07;
+            break;
+        case sequencerDataPort:
+            state.sequencer[state.sequencerIndex] = value;
+            break;
+        case graphicsIndexPort:
+            state.graphicsIndex = value & 0x0F;
+            break;
+        case graphicsDataPort:
+            state.graphics[state.graphicsIndex] = value;
+            break;
+        default:
+            break;
     }
 }
 
 uint8_t PortIn(uint16_t port) {
     const auto &state = vga();
     switch (port) {
-        case sequencerIndexPort: return state.sequencerIndex;
-        case sequencerDataPort: return state.sequencer[state.sequencerIndex];
-        case graphicsIndexPort: return state.graphicsIndex;
-        case graphicsDataPort: return state.graphics[state.graphicsIndex];
-        default: return 0xFF;
+        case sequencerIndexPort:
+            return state.sequencerIndex;
+        case sequencerDataPort:
+            return state.sequencer[state.sequencerIndex];
+        case graphicsIndexPort:
+            return state.graphicsIndex;
+        case graphicsDataPort:
+            return state.graphics[state.graphicsIndex];
+        default:
+            return 0xFF;
     }
 }
 
@@ -89,7 +103,9 @@ void WriteVideoMemory(uint16_t offset, const uint8_t *bytes, std::size_t count) 
     if (changed) screen::markChanged();
 }
 
-uint8_t BiosDataByte(uint16_t offset) { return offset < 256 ? vga().biosData[offset] : 0; }
+uint8_t BiosDataByte(uint16_t offset) {
+    return offset < 256 ? vga().biosData[offset] : 0;
+}
 
 void SetBiosDataByte(uint16_t offset, uint8_t value) {
     if (offset < 256) vga().biosData[offset] = value;
@@ -112,6 +128,8 @@ void setVideoModeByte(bool graphics) {
     SetBiosDataByte(videoModeByte, graphics ? vgaHiMode : textMode);
 }
 
-void resetVga() { vga() = freshState(); }
+void resetVga() {
+    vga() = freshState();
+}
 
 }  // namespace platform::detail

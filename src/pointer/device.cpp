@@ -5,17 +5,6 @@
 
 namespace pointer {
 
-namespace {
-
-bool asksLeft(int16_t button) {
-    return button == leftButton || button == anyButton;
-}
-bool asksRight(int16_t button) {
-    return button == rightButton || button == anyButton;
-}
-
-}  // namespace
-
 PointerDevice pointerDevice;
 
 bool PointerDevice::initialise() {
@@ -65,11 +54,11 @@ void PointerDevice::getPosition(int16_t &x, int16_t &y) {
 
 bool PointerDevice::buttonReleased(int16_t button) {
     if (!emulating()) return Mouse::buttonReleased(button);
-    if (asksLeft(button) && leftReleases > 0) {
+    if (detail::asksLeft(button) && leftReleases > 0) {
         --leftReleases;
         return true;
     }
-    if (asksRight(button) && rightReleases > 0) {
+    if (detail::asksRight(button) && rightReleases > 0) {
         --rightReleases;
         return true;
     }
@@ -78,11 +67,11 @@ bool PointerDevice::buttonReleased(int16_t button) {
 
 bool PointerDevice::buttonPressed(int16_t button) {
     if (!emulating()) return Mouse::buttonPressed(button);
-    if (asksLeft(button) && leftPresses > 0) {
+    if (detail::asksLeft(button) && leftPresses > 0) {
         --leftPresses;
         return true;
     }
-    if (asksRight(button) && rightPresses > 0) {
+    if (detail::asksRight(button) && rightPresses > 0) {
         --rightPresses;
         return true;
     }

@@ -35,13 +35,6 @@ void drawLines(int x, int y, const ArrowLine *lines, int count) {
     }
 }
 
-bool asksLeft(int16_t button) {
-    return button == leftButton || button == anyButton;
-}
-bool asksRight(int16_t button) {
-    return button == rightButton || button == anyButton;
-}
-
 int16_t clampedMove(int16_t value, int16_t delta, int16_t low, int16_t high) {
     int moved = value + delta;
     if (delta < 0) return static_cast<int16_t>(std::max<int>(moved, low));
@@ -184,8 +177,10 @@ int16_t PointerDevice::pollKeyboard(int16_t button) {
     if (!platform::KeyPressed()) return noEvent;
     int16_t key = readKeyCode();
     hideCursor();
-    if (key == keyIns) return buttonKey(leftDown, leftPresses, leftReleases, asksLeft(button));
-    if (key == keyDel) return buttonKey(rightDown, rightPresses, rightReleases, asksRight(button));
+    if (key == keyIns)
+        return buttonKey(leftDown, leftPresses, leftReleases, detail::asksLeft(button));
+    if (key == keyDel)
+        return buttonKey(rightDown, rightPresses, rightReleases, detail::asksRight(button));
     bool handled = moveByKey(key);
     showCursor();
     return handled ? noEvent : key;

@@ -111,6 +111,14 @@ extern PointerDevice pointerDevice;
 
 namespace pointer::detail {
 
+// Whether a button code asks for the left or the right button.
+inline bool asksLeft(int16_t button) {
+    return button == leftButton || button == anyButton;
+}
+inline bool asksRight(int16_t button) {
+    return button == rightButton || button == anyButton;
+}
+
 // Tests make the emulation's image buffer unobtainable, as on a full heap.
 void setImageMemoryExhausted(bool exhausted);
 

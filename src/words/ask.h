@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace words {
 
@@ -13,6 +15,23 @@ constexpr uint8_t outcomeCorrect = 1;
 constexpr uint8_t outcomeQuit = 2;
 
 void askQuestion(uint8_t category, uint8_t &outcome, uint8_t layout);
+
+// The internal steps, each drawing into the current viewport.
+void drawQuestionPanel();
+void drawQuestionText(uint8_t layout);
+void askTyped(uint8_t &outcome, uint8_t layout);
+void askChoice(uint8_t &outcome);
+
+// The question sentence as the panel's two lines: the text and one blank,
+// cut after the last blank at or before character 47 when 48 or longer.
+struct QuestionLines {
+    std::string first, second;
+};
+QuestionLines splitQuestionLines(std::string_view sentence);
+
+// The four-box form's choice for a click at screen column X: 1-4, or 5 for
+// "Quit"; 0 where no box's zone lies.
+int choiceAtColumn(int x);
 
 // The solitaire banner naming the category of colour slot 1.
 void drawCategoryBanner();

@@ -1,9 +1,10 @@
 // Console services: random numbers, exit procedures, Halt and the run-time error.
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 
-#include "platform/console.h"
 #include "platform/testing.h"
 
 namespace {

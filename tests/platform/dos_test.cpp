@@ -1,4 +1,6 @@
 // DOS services: FSearch, FExpand, Exec with DosError, memory blocks.
+#include "platform/dos.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/dos.h"
 #include "platform/memory_internal.h"
 #include "platform/testing.h"
 
@@ -81,7 +82,8 @@ TEST_F(DosFiles, ExecReportsMissingAndNonExecutablePrograms) {
 }
 
 TEST_F(DosFiles, ExecPassesWordsAndGivesTheExitCode) {
-    touch(root_ / "cwd" / "probe.sh", "#!/bin/sh\n[ \"$1\" = /u ] && [ $# = 2 ] && exit 7\nexit 1\n");
+    touch(root_ / "cwd" / "probe.sh",
+          "#!/bin/sh\n[ \"$1\" = /u ] && [ $# = 2 ] && exit 7\nexit 1\n");
     fs::permissions(root_ / "cwd" / "probe.sh", fs::perms::owner_all);
     platform::Exec(dir("cwd") + "/probe.sh", " /u  ;rm");
     EXPECT_EQ(platform::DosError, 0);

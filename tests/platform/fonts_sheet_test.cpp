@@ -2,6 +2,7 @@
 // game uses, written as PNG files to look at.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,10 +46,17 @@ class Sheet {
 public:
     explicit Sheet(std::string name) : name_(std::move(name)) { ClearDevice(); }
 
-    void line(const std::string &label, const std::string &text) {
+    // STYLE selects the font and size of the line (again after a new page).
+    void line(const std::string &label, const std::function<void()> &style,
+              const std::string &text) {
+        style();
         SetTextJustify(LeftText, TopText);
         int height = TextHeight(text);
-        if (y_ + height * 3 / 2 > screen::Height) newPage();
+        if (y_ + height * 3 / 2 > screen::Height) {
+            newPage();
+            style();
+            SetTextJustify(LeftText, TopText);
+        }
         labels_.push_back({y_, label});
         SetColor(DarkGray);
         Line(0, y_, 639, y_);
@@ -83,15 +91,17 @@ bool drawSheet(const FontFace &face) {
     const std::string text = "Verbora Quit 1234 gjpqy AaBbWw ?!";
     Sheet sheet(face.name);
     for (int size = 3; size <= 7; ++size) {
-        SetTextStyle(face.number, HorizDir, size);
-        sheet.line("size " + std::to_string(size), text);
+        auto style = [&] { SetTextStyle(face.number, HorizDir, size); };
+        sheet.line("size " + std::to_string(size), style, text);
     }
     for (const UserSize &u : kUserSizes) {
-        SetTextStyle(face.number, HorizDir, 6);
-        SetUserCharSize(u.mx, u.dx, u.my, u.dy);
-        sheet.line(std::to_string(u.mx) + "/" + std::to_string(u.dx) + " " + std::to_string(u.my) +
-                       "/" + std::to_string(u.dy),
-                   text);
+        auto style = [&] {
+            SetTextStyle(face.number, HorizDir, 6);
+            SetUserCharSize(u.mx, u.dx, u.my, u.dy);
+        };
+        std::string label = std::to_string(u.mx) + "/" + std::to_string(u.dx) + " " +
+                            std::to_string(u.my) + "/" + std::to_string(u.dy);
+        sheet.line(label, style, text);
     }
     return sheet.finish();
 }

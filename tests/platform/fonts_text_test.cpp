@@ -179,8 +179,12 @@ TEST_F(FontsTest, TheGameLayoutsFit) {
         EXPECT_LE(TextWidth(digit), 16);
     }
 
+    SetTextStyle(SmallFont, HorizDir, 5);  // keyboard usage lines at x 150 in a box to 500
+    EXPECT_LE(TextWidth("a mouse.   Please make sure your \"Num Lock\""), 350);
+
     SetTextStyle(SansSerifFont, HorizDir, 4);
     EXPECT_LE(TextWidth("Keyboard Usage"), 360);
+    EXPECT_GE(70 - TextHeight("Verbora") / 2, 60);  // centred at 70 in a band from 60
     EXPECT_GE(TextWidth("Keyboard Usage"), 200);
 }
 

@@ -52,7 +52,8 @@ TEST(MouseDriver, CursorShowsOnlyWhenTheHideCounterIsZero) {
 
 TEST(MouseDriver, PressesAndReleasesAreCountedPerButtonAndCleared) {
     platform::testing::setHaltThrows(true);
-    platform::testing::startScript("click 10 11\nclick 20 21\nrclick 30 31\nwait 1\nwait 1\nwait 1\n");
+    platform::testing::startScript(
+        "click 10 11\nclick 20 21\nrclick 30 31\nwait 1\nwait 1\nwait 1\n");
     call(0);
     // Let all three clicks in: each waits until the input before it has lain long enough.
     while (platform::detail::mouseState().presses[1] == 0) call(3);

@@ -1,9 +1,10 @@
 // The script backend in a whole process: a small program under VERBORA_SCRIPT.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -66,13 +67,24 @@ protected:
         if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
             return outcome;
         posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        waitpid(child, &status, 0);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.status = waitWithDeadline(child);
         std::stringstream text;
         text << std::ifstream(errorsFile).rdbuf();
         outcome.errors = text.str();
         return outcome;
+    }
+
+    // The exit status, or -1 when the child had to be stopped after 20 s.
+    static int waitWithDeadline(pid_t child) {
+        int status = 0;
+        for (int tick = 0; tick < 2000; ++tick) {
+            if (waitpid(child, &status, WNOHANG) == child)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            usleep(10000);
+        }
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return -1;
     }
 
     fs::path dir_;
@@ -90,8 +102,7 @@ int pngPixel(const std::string &file, int x, int y) {
 }
 
 TEST_F(ScriptProcess, SnapshotShowsTheClickAndOutOfInputEnds64) {
-    Outcome outcome = run("# a click paints a square\nclick 100 200\nsnap " + path("a.png") +
-                          "\n");
+    Outcome outcome = run("# a click paints a square\nclick 100 200\nsnap " + path("a.png") + "\n");
     EXPECT_EQ(outcome.status, 64);
     EXPECT_NE(outcome.errors.find("script: out of input\n"), std::string::npos) << outcome.errors;
     EXPECT_NE(outcome.errors.find("exit procedure ran"), std::string::npos) << outcome.errors;
@@ -113,8 +124,8 @@ TEST_F(ScriptProcess, UnreadableScriptEnds64) {
 }
 
 TEST_F(ScriptProcess, SoundLogHasOneTimedLinePerChange) {
-    Outcome outcome = run("wait 1000\nkey b\nkey w\nkey q\n", {"VERBORA_SOUND_LOG=" +
-                                                               path("sound.log")});
+    Outcome outcome =
+        run("wait 1000\nkey b\nkey w\nkey q\n", {"VERBORA_SOUND_LOG=" + path("sound.log")});
     EXPECT_EQ(outcome.status, 5);
     EXPECT_NE(outcome.errors.find("probe line\n"), std::string::npos) << outcome.errors;
     std::ifstream log(path("sound.log"));

@@ -24,15 +24,15 @@ struct KeyCase {
 
 TEST(ScriptKeys, NamesGiveBiosBytes) {
     const KeyCase cases[] = {
-        {"r", 1, 'r', 0},      {"R", 1, 'R', 0},       {"?", 1, '?', 0},
-        {"Enter", 1, 13, 0},   {"Esc", 1, 27, 0},      {"Backspace", 1, 8, 0},
-        {"Tab", 1, 9, 0},      {"Space", 1, ' ', 0},   {"Up", 2, 0, 0x48},
-        {"Down", 2, 0, 0x50},  {"Left", 2, 0, 0x4B},   {"Right", 2, 0, 0x4D},
-        {"Home", 2, 0, 0x47},  {"End", 2, 0, 0x4F},    {"PgUp", 2, 0, 0x49},
-        {"PgDn", 2, 0, 0x51},  {"Ins", 2, 0, 0x52},    {"Del", 2, 0, 0x53},
-        {"F1", 2, 0, 0x3B},    {"F10", 2, 0, 0x44},    {"F12", 2, 0, 0x86},
-        {"KP0", 2, 0, 0x52},   {"KP5", 2, 0, 0x4C},    {"KP8", 2, 0, 0x48},
-        {"KPDot", 2, 0, 0x53}, {"KPPlus", 1, '+', 0},  {"KPMinus", 1, '-', 0},
+        {"r", 1, 'r', 0},      {"R", 1, 'R', 0},      {"?", 1, '?', 0},
+        {"Enter", 1, 13, 0},   {"Esc", 1, 27, 0},     {"Backspace", 1, 8, 0},
+        {"Tab", 1, 9, 0},      {"Space", 1, ' ', 0},  {"Up", 2, 0, 0x48},
+        {"Down", 2, 0, 0x50},  {"Left", 2, 0, 0x4B},  {"Right", 2, 0, 0x4D},
+        {"Home", 2, 0, 0x47},  {"End", 2, 0, 0x4F},   {"PgUp", 2, 0, 0x49},
+        {"PgDn", 2, 0, 0x51},  {"Ins", 2, 0, 0x52},   {"Del", 2, 0, 0x53},
+        {"F1", 2, 0, 0x3B},    {"F10", 2, 0, 0x44},   {"F12", 2, 0, 0x86},
+        {"KP0", 2, 0, 0x52},   {"KP5", 2, 0, 0x4C},   {"KP8", 2, 0, 0x48},
+        {"KPDot", 2, 0, 0x53}, {"KPPlus", 1, '+', 0}, {"KPMinus", 1, '-', 0},
     };
     for (const KeyCase &c : cases) {
         KeyBytes key;
@@ -50,9 +50,9 @@ TEST(ScriptKeys, NamesGiveBiosBytes) {
 }
 
 TEST(ScriptLines, MalformedLinesAreRefused) {
-    const char *bad[] = {"jump 1 2",  "key",        "key Return", "move 1",     "move 640 0",
-                         "click 0 480", "click a b", "move 1 2 3", "wait",       "wait -5",
-                         "wait 5ms",  "snap",       "type",       "rclick -1 0", "Key r"};
+    const char *bad[] = {"jump 1 2",    "key",       "key Return", "move 1",      "move 640 0",
+                         "click 0 480", "click a b", "move 1 2 3", "wait",        "wait -5",
+                         "wait 5ms",    "snap",      "type",       "rclick -1 0", "Key r"};
     for (const char *line : bad) {
         platform::detail::ScriptCommand command;
         bool skip = true;
@@ -129,8 +129,8 @@ TEST_F(ScriptRun, SnapAfterClickShowsWhatTheClickDid) {
     auto dir = std::filesystem::temp_directory_path() / "verbora-script-snap";
     std::filesystem::create_directories(dir);
     std::string first = (dir / "first.png").string(), second = (dir / "second.png").string();
-    platform::testing::startScript("click 10 20\nsnap " + first + "\nclick 30 40\nsnap " +
-                                   second + "\n");
+    platform::testing::startScript("click 10 20\nsnap " + first + "\nclick 30 40\nsnap " + second +
+                                   "\n");
     EXPECT_EQ(runUntilHalt(markLeftPresses), 64);
     EXPECT_EQ(pngPixel(first, 10, 20), 0xFFFF55);
     EXPECT_EQ(pngPixel(first, 30, 40), 0x000000);

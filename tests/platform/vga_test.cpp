@@ -1,11 +1,12 @@
 // The VGA hardware view: EGA information, register read-back, plane writes.
+#include "platform/vga.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/screen.h"
 #include "platform/testing.h"
-#include "platform/vga.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ TEST(Vga, PlaneWritesSetTheMaskedBitsOfEachPixel) {
     platform::PortOut(0x3C5, 0x01);  // plane 0
     const uint8_t ones[] = {0xFF, 0x80};
     platform::WriteVideoMemory(80 * 3 + 1, ones, 2);  // row 3, pixels 8-23
-    platform::PortOut(0x3C5, 0x0C);  // planes 2 and 3
-    const uint8_t pattern = 0xA0;    // pixels 0 and 2 of the byte
+    platform::PortOut(0x3C5, 0x0C);                   // planes 2 and 3
+    const uint8_t pattern = 0xA0;                     // pixels 0 and 2 of the byte
     platform::WriteVideoMemory(80 * 3 + 1, &pattern, 1);
     const uint8_t *row = pixels + 3 * 640;
     EXPECT_EQ(row[7], 0);

@@ -66,9 +66,9 @@ TEST(WindowKeys, TextInputBecomesCodePage437) {
     using Bytes = std::vector<uint8_t>;
     EXPECT_EQ(platform::detail::cp437FromUtf8("aZ?+"), (Bytes{'a', 'Z', '?', '+'}));
     EXPECT_EQ(platform::detail::cp437FromUtf8("\xC3\xA9\xC3\xBC"), (Bytes{0x82, 0x81}));  // é ü
-    EXPECT_EQ(platform::detail::cp437FromUtf8("\xE2\x82\xAC"), Bytes{});   // € has no code
-    EXPECT_EQ(platform::detail::cp437FromUtf8("\xC3"), Bytes{});           // cut short
-    EXPECT_EQ(platform::detail::cp437FromUtf8("\x01\x7F"), Bytes{});       // control bytes
+    EXPECT_EQ(platform::detail::cp437FromUtf8("\xE2\x82\xAC"), Bytes{});  // € has no code
+    EXPECT_EQ(platform::detail::cp437FromUtf8("\xC3"), Bytes{});          // cut short
+    EXPECT_EQ(platform::detail::cp437FromUtf8("\x01\x7F"), Bytes{});      // control bytes
 }
 
 }  // namespace

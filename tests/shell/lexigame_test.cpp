@@ -61,6 +61,9 @@ Snapshot readSnapshot(const fs::path &path) {
     return snap;
 }
 
+// The runner carries out the next command at the program's next poll, and
+// reading the position after an event is one; a "wait 1" after an event lets
+// the program finish handling it before the next command comes.
 class LexigameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,7 +84,7 @@ protected:
     // Runs lexigame in the copy with ENV set (an empty value unsets a
     // variable); SCRIPT, when not empty, becomes its VERBORA_SCRIPT.
     Outcome run(const std::string &script, std::map<std::string, std::string> env = {},
-                std::vector<std::string> args = {"-"}) {
+                std::vector<std::string> args = {"-"}, int seconds = 30) {
         if (!script.empty()) {
             std::ofstream(dir / "session.script") << script;
             env["VERBORA_SCRIPT"] = (dir / "session.script").string();
@@ -92,7 +95,7 @@ protected:
         pid_t child = fork();
         if (child == 0) exec(env, args, consoleFile);
         Outcome outcome;
-        outcome.status = waitWithTimeout(child, std::chrono::seconds(30));
+        outcome.status = waitWithTimeout(child, std::chrono::seconds(seconds));
         std::ifstream in(consoleFile);
         std::stringstream text;
         text << in.rdbuf();
@@ -169,8 +172,9 @@ bool hasColourIn(const Snapshot &s, int colour, int x1, int y1, int x2, int y2) 
 }
 
 TEST_F(LexigameTest, QuitByClickShowsTheClosingPromptAndEndsOnAKey) {
-    Outcome out = run(
-        "snap first.png\nkey o\nsnap menu.png\nclick 490 457\nwait 1\nsnap closing.png\nkey x\n");
+    Outcome out =
+        run("snap first.png\nkey o\nwait 1\nsnap menu.png\nclick 490 457\nwait 1\nsnap "
+            "closing.png\nkey x\n");
     EXPECT_EQ(out.status, 0) << out.console;
     EXPECT_FALSE(contains(out.console, "out of input")) << out.console;
     Snapshot first = snap("first.png"), menu = snap("menu.png"), closing = snap("closing.png");
@@ -182,20 +186,27 @@ TEST_F(LexigameTest, QuitByClickShowsTheClosingPromptAndEndsOnAKey) {
 }
 
 TEST_F(LexigameTest, AKeyWithThePointerOnQuitQuitsAndAClickEndsThePrompt) {
-    Outcome out = run("key o\nmove 500 460\nkey q\nclick 3 3\n");
+    Outcome out = run("key o\nwait 1\nmove 500 460\nkey q\nwait 1\nclick 3 3\n");
     EXPECT_EQ(out.status, 0) << out.console;
     EXPECT_FALSE(contains(out.console, "out of input")) << out.console;
 }
 
 TEST_F(LexigameTest, ClicksOutsideTheButtonsAreIgnored) {
-    Outcome out =
-        run("key o\nsnap menu.png\nclick 320 420\nclick 100 411\nclick 311 437\nclick 429 460\n"
-            "click 490 471\nkey Enter\nsnap after.png\n");
+    Outcome out = run(
+        "key o\nwait 1\nsnap menu.png\nclick 320 420\nclick 100 411\nclick 311 437\nclick 429 460\n"
+        "click 490 471\nkey Enter\nwait 1\nsnap after.png\n");
     EXPECT_EQ(out.status, 64) << out.console;  // still waiting in the menu at the end
     EXPECT_TRUE(contains(out.console, "script: out of input")) << out.console;
     Snapshot menu = snap("menu.png"), after = snap("after.png");
     ASSERT_TRUE(menu.read && after.read);
     EXPECT_EQ(menu.pixels, after.pixels);
+}
+
+TEST_F(LexigameTest, TheGapUpToX184StartsTheBoardGame) {
+    run("key o\nwait 1\nsnap menu.png\nclick 184 437\nwait 1\nsnap game.png\n");
+    Snapshot menu = snap("menu.png"), game = snap("game.png");
+    ASSERT_TRUE(menu.read && game.read);
+    EXPECT_NE(menu.pixels, game.pixels);  // the board game took over the screen
 }
 
 TEST_F(LexigameTest, WithoutAMouseTheKeyboardPointerWorksTheGame) {
@@ -227,18 +238,20 @@ TEST_F(LexigameTest, MissingMenuPictureAbortsTheProgram) {
 
 TEST_F(LexigameTest, MissingTitlePictureIsIgnoredAtStartButFatalAtShutdown) {
     fs::remove(dir / "neon2.pic");
-    Outcome out = run("key o\nclick 490 457\nkey x\n");
+    Outcome out = run("key o\nwait 1\nclick 490 457\nwait 1\nkey x\n");
     EXPECT_EQ(out.status, 1) << out.console;
     EXPECT_TRUE(contains(out.console, "Can not load board, aborting ...\n")) << out.console;
 }
 
 TEST_F(LexigameTest, NoDisplayEndsWithTheGraphicsError) {
     for (const char *videoDriver : {"", "x11"}) {
-        Outcome out = run("", {{"VERBORA_SCRIPT", ""},
-                               {"DISPLAY", ""},
-                               {"WAYLAND_DISPLAY", ""},
-                               {"SDL_VIDEODRIVER", videoDriver},
-                               {"ASAN_OPTIONS", "detect_leaks=0"}});
+        Outcome out = run("",
+                          {{"VERBORA_SCRIPT", ""},
+                           {"DISPLAY", ""},
+                           {"WAYLAND_DISPLAY", ""},
+                           {"SDL_VIDEODRIVER", videoDriver},
+                           {"ASAN_OPTIONS", "detect_leaks=0"}},
+                          {"-"}, 10);
         EXPECT_EQ(out.status, 1) << videoDriver << ": " << out.console;
         EXPECT_TRUE(contains(out.console, "Graphics error: ")) << out.console;
         EXPECT_TRUE(contains(out.console, "\nProgram aborted ...\n")) << out.console;

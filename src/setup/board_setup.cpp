@@ -1,0 +1,314 @@
+// The board game's setup dialog: categories, question type, sound, the
+// number of players and their names, each change written straight into the
+// game settings.
+#include <cstdint>
+
+#include "board/boardgame.h"
+#include "board/state.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "pointer/pointer.h"
+#include "setup/setup.h"
+#include "widgets/buttons.h"
+#include "widgets/textentry.h"
+#include "words/wordlists.h"
+
+namespace setup {
+
+namespace {
+
+using namespace platform;
+using board::gameSettings;
+using pointer::pointerDevice;
+
+struct SmallButtonAt {
+    int16_t x, y;
+    const char *label;
+};
+
+// The small buttons of the left column, slot 1-5, then "All" and "?".
+constexpr SmallButtonAt redButton = {195, 40, "Red"};
+constexpr SmallButtonAt blueButton = {195, 65, "Blue"};
+constexpr SmallButtonAt yellowButton = {195, 90, "Yellow"};
+constexpr SmallButtonAt greenButton = {195, 115, "Green"};
+constexpr SmallButtonAt violetButton = {195, 140, "Violet"};
+constexpr SmallButtonAt allButton = {195, 165, "All"};
+constexpr SmallButtonAt randomButton = {195, 190, "?"};
+constexpr SmallButtonAt slotButtons[] = {redButton,   blueButton,   yellowButton,
+                                         greenButton, violetButton, allButton};
+constexpr SmallButtonAt trueFalseButton = {390, 40, "T/F"};
+constexpr SmallButtonAt multiButton = {390, 65, "Multi"};
+constexpr SmallButtonAt soundButton = {390, 115, "Sound"};
+constexpr SmallButtonAt noneButton = {390, 140, "None"};
+constexpr SmallButtonAt numberButtons[] = {
+    {261, 190, "1"}, {304, 190, "2"}, {347, 190, "3"}, {390, 190, "4"}};
+
+constexpr int16_t okX = 185, playersX = 15, bigButtonY = 220;
+
+// What a click or key asks of the dialog.
+enum class Action {
+    none,
+    chooseSlot,  // with a slot 1-5
+    chooseAll,
+    randomCategories,
+    setTrueOrFalse,
+    setMultipleChoice,
+    soundOn,
+    soundOff,
+    setPlayers,  // with a count 1-4
+    enterNames,
+    ok,
+};
+
+struct Choice {
+    Action action = Action::none;
+    int value = 0;  // the slot or the number of players
+};
+
+void drawSmall(const SmallButtonAt &b) {
+    widgets::drawSmallButton(b.x, b.y, b.label);
+}
+
+void pressSmall(const SmallButtonAt &b) {
+    widgets::pressSmallButton(b.x, b.y, b.label);
+}
+
+int fixedDraws = 0;
+
+void drawFixedPart() {
+    ++fixedDraws;
+    ClearViewPort();
+    SetFillStyle(SolidFill, LightCyan);
+    Bar(1, 1, 454, 255);
+    SetColor(Blue);
+    SetTextStyle(SmallFont, HorizDir, 6);
+    SetTextJustify(LeftText, TopText);
+    OutTextXY(45, 5, "Change Categories");
+    OutTextXY(285, 5, "Question Type");
+    OutTextXY(310, 85, "Sound");
+    OutTextXY(265, 160, "Number of Players");
+    SetLineStyle(SolidLn, 0, NormWidth);
+    Line(0, 215, 440, 215);
+    Line(250, 215, 250, 0);
+    for (int slot = 1; slot <= board::slotCount; ++slot) {
+        int top = 40 + 25 * (slot - 1);
+        SetFillStyle(SolidFill, board::slotColours[slot]);
+        Bar(15, top, 55, top + 20);
+    }
+    widgets::drawButton(okX, bigButtonY, "OK");
+    widgets::drawButton(playersX, bigButtonY, "Players");
+    for (const SmallButtonAt &b : slotButtons) drawSmall(b);
+    drawSmall(randomButton);
+    for (const SmallButtonAt &b : {trueFalseButton, multiButton, soundButton, noneButton}) {
+        drawSmall(b);
+    }
+    for (const SmallButtonAt &b : numberButtons) drawSmall(b);
+}
+
+void drawMarker(int y) {
+    OutTextXY(255, y, "->");
+    OutTextXY(255, y + 1, "->");
+}
+
+void drawChangingPart() {
+    SetTextJustify(LeftText, TopText);
+    SetFillStyle(SolidFill, LightCyan);
+    Bar(70, 40, 194, 160);
+    Bar(252, 39, 268, 160);
+    SetColor(Black);
+    SetTextStyle(SmallFont, HorizDir, 6);
+    SetUserCharSize(5, 4, 5, 4);
+    for (int slot = 1; slot <= board::slotCount; ++slot) {
+        uint8_t category = gameSettings.slotCategory[slot];
+        if (category <= words::categoryCount) {
+            OutTextXY(70, 40 + 25 * (slot - 1), words::categoryNames[category]);
+        }
+    }
+    OutTextXY(70, 165, "Change All");
+    OutTextXY(70, 190, "Random");
+    OutTextXY(270, 40, "True or False");
+    OutTextXY(270, 65, "Multiple Choice");
+    OutTextXY(270, 115, "Sound On");
+    OutTextXY(270, 140, "Sound Off");
+    SetColor(Red);
+    drawMarker(gameSettings.soundOn ? 115 : 140);
+    drawMarker(gameSettings.trueOrFalse ? 40 : 65);
+}
+
+// A click in the left column, by v (screen y - 140).
+Choice leftColumnChoice(int v) {
+    // Slot 1 takes v 35-60, each further slot the next 25 rows.
+    if (v >= 35 && v <= 160) return {Action::chooseSlot, v <= 60 ? 1 : (v - 61) / 25 + 2};
+    if (v >= 161 && v <= 185) return {Action::chooseAll};
+    if (v >= 186 && v <= 210) return {Action::randomCategories};
+    if (v >= 211 && v <= 250) return {Action::ok};
+    return {};
+}
+
+// A click in the number row, by u (screen x - 100).
+Choice numberRowChoice(int u) {
+    if (u >= 260 && u <= 302) return {Action::setPlayers, 1};
+    if (u >= 303 && u <= 345) return {Action::setPlayers, 2};
+    if (u >= 346 && u <= 388) return {Action::setPlayers, 3};
+    if (u >= 389 && u <= 430) return {Action::setPlayers, 4};
+    return {};
+}
+
+// A click in the right column, by v.
+Choice rightColumnChoice(int v) {
+    if (v >= 35 && v <= 60) return {Action::setTrueOrFalse};
+    if (v >= 61 && v <= 85) return {Action::setMultipleChoice};
+    if (v >= 111 && v <= 135) return {Action::soundOn};
+    if (v >= 136 && v <= 160) return {Action::soundOff};
+    return {};
+}
+
+Choice clickChoice(int16_t x, int16_t y) {
+    int u = x - 100, v = y - 140;
+    if (u < 75) return {Action::enterNames};
+    if (u <= 245) return leftColumnChoice(v);
+    if (v >= 185 && v < 220) return numberRowChoice(u);
+    return rightColumnChoice(v);
+}
+
+Choice keyChoice(int16_t key) {
+    switch (key) {
+        case 'r': case 'R': return {Action::chooseSlot, 1};
+        case 'b': case 'B': return {Action::chooseSlot, 2};
+        case 'y': case 'Y': return {Action::chooseSlot, 3};
+        case 'g': case 'G': return {Action::chooseSlot, 4};
+        case 'v': case 'V': return {Action::chooseSlot, 5};
+        case 'a': case 'A': return {Action::chooseAll};
+        case '?': return {Action::randomCategories};
+        case 't': case 'T': return {Action::setTrueOrFalse};
+        case 'm': case 'M': return {Action::setMultipleChoice};
+        case 's': case 'S': return {Action::soundOn};
+        case 'n': case 'N': return {Action::soundOff};
+        case '1': case '2': case '3': case '4': return {Action::setPlayers, key - '0'};
+        case 'p': case 'P': return {Action::enterNames};
+        case 'o': case 'O': return {Action::ok};
+        default: return {};
+    }
+}
+
+void setPlayerCount(int count) {
+    pressSmall(numberButtons[count - 1]);
+    gameSettings.playerCount = static_cast<uint8_t>(count);
+    board::startNewGame();
+}
+
+void enterNames() {
+    widgets::pressButton(playersX, bigButtonY, "Players");
+    for (int player = 1; player <= gameSettings.playerCount && player <= board::maxPlayers;
+         ++player) {
+        widgets::enterPlayerName(player);
+    }
+}
+
+// A click sets the option before its button's press, a key after it.
+void setAndPress(bool &option, bool value, const SmallButtonAt &button, bool byClick) {
+    if (byClick) option = value;
+    pressSmall(button);
+    option = value;
+}
+
+// Carries out CHOICE and answers whether the fixed part must be drawn again.
+bool carryOut(const Choice &choice, bool byClick, bool &done) {
+    switch (choice.action) {
+        case Action::chooseSlot:
+            pressSmall(slotButtons[choice.value - 1]);
+            chooseCategory(choice.value);
+            return true;
+        case Action::chooseAll:
+            pressSmall(allButton);
+            for (int slot = 1; slot <= board::slotCount; ++slot) chooseCategory(slot);
+            return true;
+        case Action::randomCategories:
+            pressSmall(randomButton);
+            pickRandomCategories();
+            return false;
+        case Action::setTrueOrFalse:
+        case Action::setMultipleChoice: {
+            bool trueOrFalse = choice.action == Action::setTrueOrFalse;
+            setAndPress(gameSettings.trueOrFalse, trueOrFalse,
+                        trueOrFalse ? trueFalseButton : multiButton, byClick);
+            return false;
+        }
+        case Action::soundOn:
+        case Action::soundOff: {
+            bool on = choice.action == Action::soundOn;
+            setAndPress(gameSettings.soundOn, on, on ? soundButton : noneButton, byClick);
+            return false;
+        }
+        case Action::setPlayers:
+            setPlayerCount(choice.value);
+            return false;
+        case Action::enterNames:
+            enterNames();
+            return true;
+        case Action::ok:
+            widgets::pressButton(okX, bigButtonY, "OK");
+            done = true;
+            return true;
+        case Action::none:
+            break;
+    }
+    // A click in the number row or the right column that names no button
+    // keeps the fixed part; a key that means nothing redraws the whole panel.
+    return !byClick;
+}
+
+}  // namespace
+
+bool boardSetupTakes(int16_t event, int16_t x, int16_t y) {
+    if (event > 0) return true;
+    if (event != pointer::clickEvent) return false;
+    bool leftColumn = x > 280 && x < 345 && y > 175 && y < 390;
+    bool numberRow = x > 360 && x < 530 && y > 325 && y < 350;
+    bool rightColumn = x > 485 && x < 530 && y > 175 && y < 300;
+    bool players = x > 115 && x < 175 && y > 360 && y < 385;
+    return leftColumn || numberRow || rightColumn || players;
+}
+
+void pickRandomCategories() {
+    auto &slots = gameSettings.slotCategory;
+    for (int slot = 1; slot <= board::slotCount; ++slot) slots[slot] = 0;
+    for (int slot = 1; slot <= board::slotCount; ++slot) {
+        int r = 0;
+        bool taken = true;
+        while (taken) {
+            r = Random(words::categoryCount + 1);
+            taken = false;
+            for (int other = 1; other <= board::slotCount; ++other) taken |= slots[other] == r;
+        }
+        slots[slot] = static_cast<uint8_t>(r);
+    }
+}
+
+void runBoardSetup() {
+    bool fullRedraw = true;
+    bool done = false;
+    while (!done) {
+        if (fullRedraw) drawFixedPart();
+        drawChangingPart();
+        pointerDevice.showCursor();
+        int16_t event = 0, x = 0, y = 0;
+        do {
+            event = pointerDevice.waitEvent(pointer::leftButton);
+            pointerDevice.getPosition(x, y);
+        } while (!boardSetupTakes(event, x, y));
+        pointerDevice.hideCursor();
+        bool byClick = event == pointer::clickEvent;
+        fullRedraw = carryOut(byClick ? clickChoice(x, y) : keyChoice(event), byClick, done);
+    }
+}
+
+}  // namespace setup
+
+namespace setup::detail {
+
+int boardSetupFixedDraws() {
+    return fixedDraws;
+}
+
+}  // namespace setup::detail

@@ -1,0 +1,76 @@
+// Shared set-up of the in-process board tests: the script backend with the
+// graphics screen up, and pixel helpers in screen coordinates.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/boarddraw.h"
+#include "board/state.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "platform/graph_internal.h"
+#include "platform/screen.h"
+#include "platform/testing.h"
+
+namespace board::testsupport {
+
+inline void startScreen(const std::string &script, const std::vector<std::string> &args = {}) {
+    platform::testing::startScript(script, args);
+    platform::detail::resetFontRegistrations();
+    platform::RegisterBGIdriver(platform::EgaVgaDriverProc());
+    platform::RegisterBGIfont(platform::SmallFontProc());
+    platform::RegisterBGIfont(platform::GothicFontProc());
+    platform::RegisterBGIfont(platform::SansSerifFontProc());
+    platform::RegisterBGIfont(platform::TriplexFontProc());
+    platform::RegisterBGIfont(platform::SimplexFontProc());
+    platform::RegisterBGIfont(platform::TriplexScrFontProc());
+    int driver = platform::VGA, mode = platform::VGAHi;
+    platform::InitGraph(driver, mode, "");
+    ASSERT_EQ(platform::GraphResult(), platform::grOk);
+}
+
+inline int screenAt(int x, int y) {
+    return platform::screen::pixels()[y * platform::screen::Width + x];
+}
+
+// A panel pixel, in panel coordinates.
+inline int panelAt(int x, int y) {
+    return screenAt(panelLeft + x, panelTop + y);
+}
+
+inline std::vector<uint8_t> screenCopy() {
+    const uint8_t *p = platform::screen::pixels();
+    return {p, p + platform::screen::Width * platform::screen::Height};
+}
+
+// The pixels of the square (x1, y1)-(x2, y2) of a screen copy, row by row.
+inline std::vector<uint8_t> squareOf(const std::vector<uint8_t> &screen, int x1, int y1, int x2,
+                                     int y2) {
+    std::vector<uint8_t> square;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) square.push_back(screen[y * platform::screen::Width + x]);
+    return square;
+}
+
+// The 31 x 31 square under player PLAYER's token on SPACE.
+inline std::vector<uint8_t> tokenSquare(const std::vector<uint8_t> &screen, uint8_t space,
+                                        uint8_t player) {
+    platform::PointType c = tokenAt(space, player);
+    return squareOf(screen, c.x - tokenRadius, c.y - tokenRadius, c.x + tokenRadius,
+                    c.y + tokenRadius);
+}
+
+// Fill the whole screen with a pattern in which every pixel of a square
+// differs from its neighbours, so a misplaced restore shows.
+inline void paintPatternedScreen() {
+    uint8_t *p = platform::screen::pixels();
+    for (int y = 0; y < platform::screen::Height; ++y)
+        for (int x = 0; x < platform::screen::Width; ++x)
+            p[y * platform::screen::Width + x] = static_cast<uint8_t>((x * 7 + y * 3) % 16);
+}
+
+}  // namespace board::testsupport

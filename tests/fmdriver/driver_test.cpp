@@ -1,0 +1,375 @@
+// The driver program over its real socket, each test in its own runtime directory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fmdriver/client.h"
+#include "fmdriver/protocol.h"
+
+namespace fmdriver {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string driverProgram = std::string(VERBORA_GAME_DIR) + "/sbfmdrv.com";
+
+// Music data: one long note per 10 ticks of `length`, then the end of the track.
+std::vector<uint8_t> music(int length, int marker = -1) {
+    std::vector<uint8_t> data = {0x00, 0x90, 60, 100};
+    if (marker >= 0) data.insert(data.end(), {0x05, 0xB0, 0x66, uint8_t(marker)});
+    for (int left = length; left > 0; left -= 100) {
+        data.insert(data.end(), {uint8_t(std::min(left, 100)), 0x90, 62, 100});
+    }
+    data.insert(data.end(), {0x00, 0xFF, 0x2F, 0x00});
+    return data;
+}
+
+// A status byte in shared memory, as the game holds it.
+struct StatusMemory {
+    StatusMemory() {
+        fd = memfd_create("status", MFD_CLOEXEC);
+        EXPECT_EQ(ftruncate(fd, 4096), 0);
+        byte = static_cast<volatile uint8_t *>(
+            mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    }
+    ~StatusMemory() {
+        munmap(const_cast<uint8_t *>(byte), 4096);
+        close(fd);
+    }
+    uint8_t at(int offset) const { return byte[offset]; }
+    int fd = -1;
+    volatile uint8_t *byte = nullptr;
+};
+
+bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds limit = 3000ms) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return condition();
+}
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/fmdrv-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        runtime = pattern;
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("SBFMDRV_OUTPUT", "null", 1);
+        directory = protocol::runtimeDirectory();
+        ASSERT_FALSE(directory.empty());
+    }
+    void TearDown() override {
+        run(" /u");
+        fs::remove_all(runtime);
+    }
+
+    // Runs the driver program; returns its exit status, its output in `output`.
+    int run(const std::string &parameters) {
+        std::string command = driverProgram + " " + parameters + " 2>&1";
+        FILE *pipe = popen(command.c_str(), "r");
+        if (!pipe) return -1;
+        output.clear();
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        int status = pclose(pipe);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    DriverConnection connect(uint8_t vector = 0x80) {
+        auto connection = DriverConnection::open(protocol::vectorSocketPath(directory, vector));
+        EXPECT_TRUE(connection.has_value());
+        return connection ? std::move(*connection) : DriverConnection();
+    }
+
+    void load() {
+        ASSERT_EQ(run(""), 0);
+        ASSERT_NE(output.find("loaded at interrupt 80h"), std::string::npos) << output;
+    }
+
+    std::string runtime, directory, output;
+};
+
+TEST_F(DriverTest, LoadsOnceAndUnloads) {
+    load();
+    EXPECT_EQ(run(""), 0);
+    EXPECT_NE(output.find("already loaded at interrupt 80h"), std::string::npos) << output;
+    EXPECT_EQ(run(" /u"), 0);
+    EXPECT_NE(output.find("unloaded"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(protocol::vectorSocketPath(directory, 0x80)));
+    EXPECT_EQ(run("/u"), 0);
+    EXPECT_NE(output.find("not loaded"), std::string::npos) << output;
+}
+
+TEST_F(DriverTest, UnloadWithNoneLoaded) {
+    EXPECT_EQ(run(" /u"), 0);
+    EXPECT_NE(output.find("not loaded"), std::string::npos) << output;
+}
+
+TEST_F(DriverTest, StaleSocketIsReplaced) {
+    std::string path = protocol::vectorSocketPath(directory, 0x80);
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    close(fd);  // the file stays, nobody answers
+    load();
+    EXPECT_EQ(connect().greeting().vector, 0x80);
+}
+
+TEST_F(DriverTest, VersionAndUnknownFunctions) {
+    load();
+    DriverConnection driver = connect();
+    EXPECT_EQ(driver.greeting().vector, 0x80);
+    EXPECT_EQ(driver.call(0), (1 << 8) | 10);
+    EXPECT_EQ(driver.call(3, 1234), 0);
+    EXPECT_EQ(driver.call(42), protocol::errorAnswer);
+    EXPECT_EQ(driver.call(11), protocol::errorAnswer);
+}
+
+TEST_F(DriverTest, StatusByteFollowsTheSong) {
+    load();
+    DriverConnection driver = connect();
+    StatusMemory status;
+    ASSERT_EQ(driver.call(1, 0x10, 0, 0x1234, {}, status.fd, 100), 0);
+    ASSERT_EQ(driver.call(4, 1193), 0);  // 1000 ticks per second
+    ASSERT_EQ(driver.call(6, 0, 0, 0, music(300)), 0);
+    EXPECT_TRUE(waitFor([&] { return status.at(100) == 0xFF; }, 200ms));
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitFor([&] { return status.at(100) == 0; }));
+    auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GT(took, 200ms);  // the song lasts 0.3 s: it is not played faster
+    EXPECT_LT(took, 1500ms);
+    EXPECT_EQ(driver.call(7), 1);  // nothing plays any more
+}
+
+TEST_F(DriverTest, MarkerValueReachesTheStatusByte) {
+    load();
+    DriverConnection driver = connect();
+    StatusMemory status;
+    ASSERT_EQ(driver.call(1, 1, 0, 1, {}, status.fd, 0), 0);
+    ASSERT_EQ(driver.call(4, 1193), 0);
+    ASSERT_EQ(driver.call(6, 0, 0, 0, music(2000, 0x2A)), 0);
+    EXPECT_TRUE(waitFor([&] { return status.at(0) == 0x2A; }));
+    EXPECT_EQ(driver.call(7), 0);
+    EXPECT_EQ(status.at(0), 0);
+}
+
+TEST_F(DriverTest, StopResetPauseAndContinue) {
+    load();
+    DriverConnection driver = connect();
+    StatusMemory status;
+    ASSERT_EQ(driver.call(1, 1, 0, 1, {}, status.fd, 7), 0);
+    EXPECT_EQ(driver.call(7), 1);
+    ASSERT_EQ(driver.call(6, 0, 0, 0, music(5000)), 0);
+    EXPECT_TRUE(waitFor([&] { return status.at(7) == 0xFF; }, 200ms));
+    EXPECT_EQ(driver.call(9), 0);
+    EXPECT_EQ(driver.call(10), 0);
+    EXPECT_EQ(driver.call(7), 0);
+    EXPECT_EQ(status.at(7), 0);
+    ASSERT_EQ(driver.call(6, 0, 0, 0, music(5000)), 0);
+    EXPECT_EQ(driver.call(8), 0);
+    EXPECT_EQ(status.at(7), 0);
+    EXPECT_EQ(driver.call(7), 1);
+}
+
+TEST_F(DriverTest, WithdrawnStatusByteIsLeftAlone) {
+    load();
+    DriverConnection driver = connect();
+    StatusMemory status;
+    ASSERT_EQ(driver.call(1, 1, 0, 1, {}, status.fd, 0), 0);
+    ASSERT_EQ(driver.call(1, 0, 0, 0), 0);
+    ASSERT_EQ(driver.call(6, 0, 0, 0, music(5000)), 0);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(status.at(0), 0);
+    EXPECT_EQ(driver.call(7), 0);
+}
+
+TEST_F(DriverTest, InstrumentTableIsChecked) {
+    load();
+    DriverConnection driver = connect();
+    EXPECT_EQ(driver.call(2, 0, 2, 0, std::vector<uint8_t>(32, 1)), 0);
+    EXPECT_EQ(driver.call(2, 0, 3, 0, std::vector<uint8_t>(32, 1)), protocol::errorAnswer);
+    EXPECT_EQ(driver.call(2, 0, 257, 0, std::vector<uint8_t>(257 * 16, 1)), protocol::errorAnswer);
+    EXPECT_EQ(driver.call(0), (1 << 8) | 10);  // still served
+}
+
+TEST_F(DriverTest, StatusByteNeedsSharedMemory) {
+    load();
+    DriverConnection driver = connect();
+    EXPECT_EQ(driver.call(1, 1, 0, 1), protocol::errorAnswer);
+    StatusMemory status;
+    EXPECT_EQ(driver.call(1, 1, 0, 1, {}, status.fd, 4096), protocol::errorAnswer);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    EXPECT_EQ(driver.call(1, 1, 0, 1, {}, pipeFds[0], 0), protocol::errorAnswer);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+}
+
+TEST_F(DriverTest, KilledClientSilencesItsMusic) {
+    load();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        auto driver = DriverConnection::open(protocol::vectorSocketPath(directory, 0x80));
+        StatusMemory status;
+        bool ok = driver && driver->call(1, 1, 0, 1, {}, status.fd, 0) == 0 &&
+                  driver->call(6, 0, 0, 0, music(100000)) == 0;
+        char answer = ok ? 'y' : 'n';
+        [[maybe_unused]] ssize_t written = write(ready[1], &answer, 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(answer, 'y');
+    DriverConnection watcher = connect();
+    EXPECT_EQ(watcher.call(9), 0);  // someone else's call does not end the song
+    EXPECT_EQ(watcher.call(10), 0);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    // Once the driver has seen the client go, nothing plays and it serves on.
+    EXPECT_TRUE(waitFor([&] { return watcher.call(7) == 1; }));
+    EXPECT_EQ(watcher.call(0), (1 << 8) | 10);
+}
+
+TEST_F(DriverTest, AnotherUserIsRefused) {
+    load();
+    std::string path = protocol::vectorSocketPath(directory, 0x80);
+    // Open the way so that only the driver's own check stands between.
+    chmod(runtime.c_str(), 0755);
+    chmod(directory.c_str(), 0755);
+    chmod(path.c_str(), 0777);
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        auto driver = DriverConnection::open(path, 500);
+        _exit(driver ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: served, 2: could not switch user";
+    chmod(directory.c_str(), 0700);
+    EXPECT_EQ(connect().call(0), (1 << 8) | 10);
+}
+
+int rawConnection(const std::string &path) {
+    auto connection = DriverConnection::open(path);
+    if (!connection) return -1;
+    return dup(connection->fd());
+}
+
+TEST_F(DriverTest, GarbageIsAnsweredOrCutOff) {
+    load();
+    std::string path = protocol::vectorSocketPath(directory, 0x80);
+    int fd = rawConnection(path);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> garbage(1000);
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 37 + 11);
+    writeFully(fd, garbage.data(), garbage.size());
+    protocol::Reply reply{};
+    if (readFully(fd, &reply, sizeof reply)) {
+        EXPECT_EQ(reply.ax, protocol::errorAnswer);
+    }
+    close(fd);
+    EXPECT_EQ(connect().call(0), (1 << 8) | 10);
+}
+
+TEST_F(DriverTest, OversizedPayloadIsRefused) {
+    load();
+    int fd = rawConnection(protocol::vectorSocketPath(directory, 0x80));
+    ASSERT_GE(fd, 0);
+    protocol::Request request{protocol::requestMagic, 6, 0, 0, 0, protocol::maxMusicPayload + 1, 0};
+    ASSERT_TRUE(writeFully(fd, &request, sizeof request));
+    protocol::Reply reply{};
+    ASSERT_TRUE(readFully(fd, &reply, sizeof reply));
+    EXPECT_EQ(reply.ax, protocol::errorAnswer);
+    char byte;
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0);  // and the connection is closed
+    close(fd);
+    DriverConnection driver = connect();
+    EXPECT_EQ(driver.call(5, 0, 0, 0, std::vector<uint8_t>(10)), protocol::errorAnswer);
+    EXPECT_EQ(driver.call(0), (1 << 8) | 10);
+}
+
+TEST_F(DriverTest, HalfARequestThenHangingUp) {
+    load();
+    int fd = rawConnection(protocol::vectorSocketPath(directory, 0x80));
+    ASSERT_GE(fd, 0);
+    protocol::Request request{protocol::requestMagic, 6, 0, 0, 0, 5000, 0};
+    ASSERT_TRUE(writeFully(fd, &request, 10));
+    close(fd);
+    fd = rawConnection(protocol::vectorSocketPath(directory, 0x80));
+    ASSERT_TRUE(writeFully(fd, &request, sizeof request));
+    close(fd);
+    EXPECT_EQ(connect().call(0), (1 << 8) | 10);
+}
+
+TEST_F(DriverTest, TermSignalRemovesTheSocket) {
+    load();
+    DriverConnection driver = connect();
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    ASSERT_EQ(getsockopt(driver.fd(), SOL_SOCKET, SO_PEERCRED, &peer, &size), 0);
+    ASSERT_EQ(kill(peer.pid, SIGTERM), 0);
+    EXPECT_TRUE(driver.waitForClose(3000));
+    EXPECT_TRUE(waitFor([&] { return !fs::exists(protocol::vectorSocketPath(directory, 0x80)); }));
+}
+
+TEST_F(DriverTest, WavOutputRecordsTheSongInRealTime) {
+    std::string wav = runtime + "/out.wav";
+    setenv("SBFMDRV_OUTPUT", ("wav:" + wav).c_str(), 1);
+    load();
+    {
+        DriverConnection driver = connect();
+        StatusMemory status;
+        ASSERT_EQ(driver.call(1, 1, 0, 1, {}, status.fd, 0), 0);
+        ASSERT_EQ(driver.call(4, 1193), 0);  // 1000 ticks per second
+        ASSERT_EQ(driver.call(6, 0, 0, 0, music(400)), 0);
+        EXPECT_TRUE(waitFor([&] { return status.at(0) == 0xFF; }, 200ms));
+        EXPECT_TRUE(waitFor([&] { return status.at(0) == 0; }));
+    }
+    ASSERT_EQ(run(" /u"), 0);
+    std::ifstream in(wav, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 44u);
+    double seconds = double(bytes.size() - 44) / 4 / 49716;
+    // 0.4 s of music and up to a second of notes dying away.
+    EXPECT_GT(seconds, 0.38);
+    EXPECT_LT(seconds, 1.6);
+    long loud = 0;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
+        loud += std::abs(int(int16_t(bytes[i] | bytes[i + 1] << 8))) > 500 ? 1 : 0;
+    }
+    EXPECT_GT(loud, 1000);
+}
+
+}  // namespace
+}  // namespace fmdriver

@@ -1,0 +1,135 @@
+// Screen tests of the dialogs and the text entry: graphics on the script
+// backend, the pointer through the script's mouse, and snapshots read back.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "board/state.h"
+#include "platform/graph.h"
+#include "platform/graph_internal.h"
+#include "platform/screen.h"
+#include "platform/testing.h"
+#include "pointer/pointer.h"
+#include "widgets/imagebuffer.h"
+
+namespace dialogs_test {
+
+// An 8-bit palette snapshot as colour indices; empty when unreadable.
+struct Snapshot {
+    std::vector<uint8_t> pixels;
+    int at(int x, int y) const { return pixels.empty() ? -1 : pixels[y * 640 + x]; }
+};
+
+inline Snapshot readSnapshot(const std::string &path) {
+    Snapshot snap;
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file) return snap;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        snap.pixels.clear();
+        return snap;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    if (png_get_image_width(png, info) == 640 && png_get_image_height(png, info) == 480 &&
+        png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
+        png_set_packing(png);
+        snap.pixels.resize(640 * 480);
+        std::vector<png_bytep> rows(480);
+        for (int y = 0; y < 480; ++y) rows[y] = snap.pixels.data() + y * 640;
+        png_read_image(png, rows.data());
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return snap;
+}
+
+inline std::vector<uint8_t> screenCopy() {
+    const uint8_t *p = platform::screen::pixels();
+    return {p, p + platform::screen::Width * platform::screen::Height};
+}
+
+// Something other than a flat colour, so a wrong restore shows.
+inline void paintStripes() {
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) platform::PutPixel(x, y, (x / 3 + y) % 16);
+}
+
+struct Ink {
+    int left = 10000, top = 10000, right = -1, bottom = -1;
+    bool empty() const { return right < 0; }
+};
+
+// Where COLOUR shows in the snapshot inside (x1, y1)-(x2, y2), inclusive.
+inline Ink inkIn(const Snapshot &snap, int colour, int x1, int y1, int x2, int y2) {
+    Ink ink;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
+            if (snap.at(x, y) != colour) continue;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    return ink;
+}
+
+class ScreenTest : public ::testing::Test {
+protected:
+    // Graphics up, every font registered, the mouse found; SCRIPT drives it.
+    // The pointer is read once more after the last event, so a few empty
+    // commands follow; a screen that keeps waiting runs out of input.
+    void start(const std::string &script) {
+        platform::testing::setHaltThrows(true);
+        platform::testing::startScript(script + "\nwait 1\nwait 1\nwait 1\n");
+        platform::detail::resetFontRegistrations();
+        platform::RegisterBGIdriver(platform::EgaVgaDriverProc());
+        for (auto font : {platform::SmallFontProc, platform::TriplexScrFontProc,
+                          platform::TriplexFontProc, platform::SansSerifFontProc,
+                          platform::GothicFontProc, platform::SimplexFontProc})
+            platform::RegisterBGIfont(font());
+        int driver = platform::VGA, mode = platform::VGAHi;
+        platform::InitGraph(driver, mode, "");
+        ASSERT_EQ(platform::GraphResult(), platform::grOk);
+        ASSERT_TRUE(pointer::pointerDevice.initialise());
+        pointer::pointerDevice.hideCursor();
+        board::gameSettings = board::GameSettings();
+    }
+    void TearDown() override {
+        widgets::detail::setImageHeapExhausted(false);
+        platform::testing::setHaltThrows(false);
+        platform::CloseGraph();
+        if (std::getenv("VERBORA_KEEP_SNAPS") != nullptr) return;  // to look at them
+        for (const std::string &file : snaps_) std::remove(file.c_str());
+    }
+    // A snapshot file name for the script; removed after the test.
+    std::string snapFile(const std::string &name) {
+        std::string file = ::testing::TempDir() + "dialogs_" + name + ".png";
+        snaps_.push_back(file);
+        return file;
+    }
+    // Runs CALL; answers the exit status it ended the program with, or -1.
+    template <typename Call>
+    static int haltStatus(Call call) {
+        try {
+            call();
+        } catch (const platform::testing::HaltCalled &halt) {
+            return halt.exitCode;
+        }
+        return -1;
+    }
+
+private:
+    std::vector<std::string> snaps_;
+};
+
+}  // namespace dialogs_test
