@@ -274,7 +274,7 @@ void Sequencer::setPitch(int voice, int channel, int note, bool keyOn) {
         fnum /= 2.0;
         ++block;
     }
-    int number = std::clamp(static_cast<int>(std::lround(fnum)), 0, 1023);
+    int number = static_cast<int>(std::lround(std::clamp(fnum, 0.0, 1023.0)));
     uint8_t high = static_cast<uint8_t>((keyOn ? 0x20 : 0) | block << 2 | number >> 8);
     chip_.write(0xA0 + voice, number & 0xFF);
     chip_.write(0xB0 + voice, high);

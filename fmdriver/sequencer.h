@@ -2,6 +2,7 @@
 // an OPL2: nine melodic voices, or six plus five rhythm voices.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,8 @@ public:
     // Silences the chip and puts the default instruments back.
     void reset();
     void setInstruments(const uint8_t *records, size_t count);
-    void setTranspose(int semitones) { transpose_ = semitones; }
+    // Beyond ten octaves either way nothing is left to hear.
+    void setTranspose(int semitones) { transpose_ = std::clamp(semitones, -120, 120); }
 
     // Starts the music data from its first delta time; the status becomes 0xFF.
     void start(std::vector<uint8_t> music);

@@ -32,7 +32,9 @@ enum Function : uint16_t {
     continueMusic = 10,
 };
 
-constexpr uint16_t nothingPlaying = 1;  // answer of "stop" when no music is active
+// Creative's driver answers 1 from "stop" when no music is active; a caller
+// that stops only while its status byte is non-zero does not see it.
+constexpr uint16_t nothingPlaying = 1;
 
 bool bindTo(int fd, const std::string &path) {
     sockaddr_un address{};

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,8 +71,10 @@ public:
     }
 
     void emptyPoll() override {
-        if (drewSincePoll_) {
+        // The read right after an event (the position after a click) never waits.
+        if (drewSincePoll_ || inputJustFound_) {
             idlePolls_ = 0;
+            inputJustFound_ = false;
             return;
         }
         int wait = idlePolls_ < idlePollsBeforeLongWait ? idleWaitMs : longIdleWaitMs;
@@ -89,7 +92,10 @@ public:
         presentIfChanged();
     }
 
-    void foundInput() override { idlePolls_ = 0; }
+    void foundInput() override {
+        idlePolls_ = 0;
+        inputJustFound_ = true;
+    }
 
     void delay(unsigned milliseconds) override {
         presentIfChanged();
@@ -294,6 +300,7 @@ private:
     bool drewSincePoll_ = false;
     bool exposed_ = false;
     int idlePolls_ = 0;
+    bool inputJustFound_ = false;
     SpeakerStream speaker_;
 };
 

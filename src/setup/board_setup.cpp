@@ -1,6 +1,7 @@
 // The board game's setup dialog: categories, question type, sound, the
 // number of players and their names, each change written straight into the
 // game settings.
+#include <algorithm>
 #include <cstdint>
 
 #include "board/boardgame.h"
@@ -42,6 +43,10 @@ constexpr SmallButtonAt soundButton = {390, 115, "Sound"};
 constexpr SmallButtonAt noneButton = {390, 140, "None"};
 constexpr SmallButtonAt numberButtons[] = {
     {261, 190, "1"}, {304, 190, "2"}, {347, 190, "3"}, {390, 190, "4"}};
+
+// The column of the red markers, between the dividing line at x 250 and the
+// option texts at x 270.
+constexpr int markerLeft = 251, markerRight = 269;
 
 constexpr int16_t okX = 185, playersX = 15, bigButtonY = 220;
 
@@ -105,16 +110,25 @@ void drawFixedPart() {
     for (const SmallButtonAt &b : numberButtons) drawSmall(b);
 }
 
+// The "->" marker stands at x 255. The column between the dividing line and
+// the option texts at x 270 is narrow: a marker the font draws wider than it
+// is narrowed to fit, so it never runs into the text and the bar that wipes
+// it covers all of it. The texts are in Small 6 at 5/4 here.
 void drawMarker(int y) {
-    OutTextXY(255, y, "->");
-    OutTextXY(255, y + 1, "->");
+    constexpr int room = markerRight - markerLeft;
+    int width = TextWidth("->");
+    if (width > room) SetUserCharSize(5 * room, 4 * width, 5, 4);
+    int x = std::min(255, markerRight + 1 - TextWidth("->"));
+    OutTextXY(x, y, "->");
+    OutTextXY(x, y + 1, "->");
+    SetUserCharSize(5, 4, 5, 4);
 }
 
 void drawChangingPart() {
     SetTextJustify(LeftText, TopText);
     SetFillStyle(SolidFill, LightCyan);
     Bar(70, 40, 194, 160);
-    Bar(252, 39, 268, 160);
+    Bar(markerLeft, 39, markerRight, 160);
     SetColor(Black);
     SetTextStyle(SmallFont, HorizDir, 6);
     SetUserCharSize(5, 4, 5, 4);

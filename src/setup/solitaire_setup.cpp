@@ -1,5 +1,6 @@
 // The Questions mode's setup dialog: the one category it asks from (colour
 // slot 1) and the speaker sound.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -62,10 +63,13 @@ void drawFixedPart() {
     widgets::drawSmallButton(optionX, noneY, "None");
 }
 
+// The "->" marker stands at x 15, moved left when the font draws it too wide
+// to end before the option text at x 30.
 void drawSoundMarker(int colour, int y) {
     SetColor(colour);
-    OutTextXY(15, y, "->");
-    OutTextXY(15, y + 1, "->");
+    int x = std::min(15, 29 - TextWidth("->"));
+    OutTextXY(x, y, "->");
+    OutTextXY(x, y + 1, "->");
 }
 
 void drawBanner() {

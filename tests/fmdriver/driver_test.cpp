@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -300,6 +301,38 @@ TEST_F(DriverTest, GarbageIsAnsweredOrCutOff) {
     }
     close(fd);
     EXPECT_EQ(connect().call(0), (1 << 8) | 10);
+}
+
+TEST_F(DriverTest, RandomRequestsNeverBringItDown) {
+    load();
+    std::string path = protocol::vectorSocketPath(directory, 0x80);
+    std::mt19937 random(99);
+    for (int round = 0; round < 30; ++round) {
+        int fd = rawConnection(path);
+        ASSERT_GE(fd, 0) << "round " << round;
+        // Well-formed headers with random functions and registers, then noise.
+        for (int call = 0; call < 5; ++call) {
+            protocol::Request request{
+                protocol::requestMagic,          static_cast<uint16_t>(random() % 16),
+                static_cast<uint16_t>(random()), static_cast<uint16_t>(random() % 4),
+                static_cast<uint16_t>(random()), static_cast<uint32_t>(random() % 64),
+                static_cast<uint32_t>(random())};
+            std::vector<uint8_t> payload(request.payloadLength);
+            for (uint8_t &byte : payload) byte = static_cast<uint8_t>(random());
+            writeFully(fd, &request, sizeof request);
+            writeFully(fd, payload.data(), payload.size());
+            protocol::Reply reply{};
+            if (!readFully(fd, &reply, sizeof reply)) break;
+            EXPECT_EQ(reply.magic, protocol::replyMagic);
+        }
+        std::vector<uint8_t> noise(random() % 100);
+        for (uint8_t &byte : noise) byte = static_cast<uint8_t>(random());
+        writeFully(fd, noise.data(), noise.size());
+        close(fd);
+    }
+    DriverConnection driver = connect();
+    EXPECT_EQ(driver.call(8), 0);
+    EXPECT_EQ(driver.call(0), (1 << 8) | 10);
 }
 
 TEST_F(DriverTest, OversizedPayloadIsRefused) {

@@ -85,6 +85,20 @@ TEST_F(SequencerTest, TransposeAndPitchBendMoveTheNote) {
     EXPECT_NEAR(chip.frequency(0), 880.0 * std::pow(2.0, 2.0 / 12), 3.0);
 }
 
+TEST_F(SequencerTest, ExtremeTransposeStaysOnTheChip) {
+    // Pinned to the chip's lowest and highest pitch.
+    sequencer.setTranspose(-32768);
+    play({0x00, 0x90, 60, 100, 0x05, 0xFF, 0x2F, 0});
+    ticks(1);
+    EXPECT_EQ(chip.keysOn(), 1);
+    EXPECT_LT(chip.frequency(0), 1.0);
+    sequencer.setTranspose(32767);
+    play({0x00, 0x90, 60, 100, 0x05, 0xFF, 0x2F, 0});
+    ticks(1);
+    EXPECT_EQ(chip.keysOn(), 1);
+    EXPECT_GT(chip.frequency(0), 6000.0);
+}
+
 TEST_F(SequencerTest, EndOfTrackEndsTheSongAndSilences) {
     play({0x00, 0x90, 60, 100, 0x03, 0xFF, 0x2F, 0x00, 0x00, 0x90, 62, 100});
     ticks(3);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/console.h"
@@ -114,6 +116,36 @@ TEST_F(ShellTest, FailedInitGraphAbortsTheProgram) {
     platform::detail::failInitGraph(0);
     EXPECT_EQ(lastLine(1), "Graphics error: " + platform::GraphErrorMsg(platform::grNotDetected));
     EXPECT_EQ(lastLine(), "Program aborted ...");
+}
+
+TEST_F(ShellTest, StartUpParksThePointerHidden) {
+    // The start-up reads the title picture and the word lists from the
+    // current directory.
+    std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(VERBORA_GAME_DIR);
+    for (bool mouse : {true, false}) {
+        if (!mouse) setenv("VERBORA_MOUSE", "none", 1);
+        start(mouse ? "key o" : "key Ins\nkey o");
+        unsetenv("VERBORA_MOUSE");
+        pointer::pointerDevice.mousePresent = false;  // as a fresh program constructs it
+        try {
+            shell::startUp();
+        } catch (const platform::testing::HaltCalled &halt) {
+            ADD_FAILURE() << "start-up ended with " << halt.exitCode << ": " << lastLine();
+            break;
+        }
+        pointer::PointerDevice &device = pointer::pointerDevice;
+        EXPECT_EQ(device.mousePresent, mouse);
+        int16_t x = 0, y = 0;
+        device.getPosition(x, y);
+        EXPECT_EQ(x, 75) << mouse;
+        EXPECT_EQ(y, 375) << mouse;
+        if (!mouse) {
+            EXPECT_FALSE(device.arrowDrawn);
+            EXPECT_EQ(device.step, 25);
+        }
+    }
+    std::filesystem::current_path(here);
 }
 
 TEST_F(ShellTest, KeyboardUsagePageWaitsForAButton) {

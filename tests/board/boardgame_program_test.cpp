@@ -1,0 +1,260 @@
+// Whole-program board games: lexigame run in a copy of the game directory
+// under a script with a fixed seed, through the main menu, checked by its
+// exit status, its snapshots and its sound log.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "snapshot.h"
+
+namespace {
+
+using board::testsupport::readSnapshot;
+using board::testsupport::Snapshot;
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;  // exit status, or -1 when the program did not exit normally
+    std::string console;
+};
+
+class BoardProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/lexigame-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::path game = VERBORA_GAME_DIR;
+        ASSERT_TRUE(fs::exists(game / "lexigame")) << "build lexigame first";
+        for (const auto &entry : fs::directory_iterator(game)) {
+            if (entry.is_regular_file()) fs::copy_file(entry.path(), dir / entry.path().filename());
+        }
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    // Runs lexigame in the copy with ENV set (an empty value unsets a
+    // variable); SCRIPT, when not empty, becomes its VERBORA_SCRIPT.
+    Outcome run(const std::string &script, std::map<std::string, std::string> env = {},
+                std::vector<std::string> args = {"-"}, int seconds = 30) {
+        if (!script.empty()) {
+            std::ofstream(dir / "session.script") << script;
+            env["VERBORA_SCRIPT"] = (dir / "session.script").string();
+        }
+        env.emplace("VERBORA_MOUSE", "");
+        env.emplace("SBFMDRV_OUTPUT", "null");
+        fs::path consoleFile = dir / "console.txt";
+        pid_t child = fork();
+        if (child == 0) exec(env, args, consoleFile);
+        Outcome outcome;
+        outcome.status = waitWithTimeout(child, std::chrono::seconds(seconds));
+        std::ifstream in(consoleFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        outcome.console = text.str();
+        return outcome;
+    }
+
+    Snapshot snap(const std::string &name) const { return readSnapshot((dir / name).string()); }
+
+    fs::path dir;
+
+private:
+    [[noreturn]] void exec(const std::map<std::string, std::string> &env,
+                           const std::vector<std::string> &args, const fs::path &consoleFile) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        int fd = open(consoleFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0) _exit(127);
+        dup2(fd, STDERR_FILENO);
+        dup2(fd, STDOUT_FILENO);
+        for (const auto &[name, value] : env) {
+            if (value.empty()) {
+                unsetenv(name.c_str());
+            } else {
+                setenv(name.c_str(), value.c_str(), 1);
+            }
+        }
+        std::vector<char *> argv;
+        std::string program = (dir / "lexigame").string();
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (std::string &a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+
+    static int waitWithTimeout(pid_t child, std::chrono::seconds limit) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                ADD_FAILURE() << "lexigame did not end in time";
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+
+bool contains(const std::string &text, const std::string &part) {
+    return text.find(part) != std::string::npos;
+}
+
+constexpr int panelLeft = 93, panelTop = 140;
+
+// Into the board game from the start: the OK box, then "Board Game".
+const std::string intoBoardGame = "key o\nclick 100 420\nwait 1\n";
+// Out of the board game by "Quit" and Yes, then out of the program.
+const std::string quitEverything = "key q\nkey y\nwait 1\nclick 490 457\nkey x\n";
+
+bool hasColourIn(const Snapshot &s, int colour, int x1, int y1, int x2, int y2) {
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            if (s.at(x, y) == colour) return true;
+    return false;
+}
+
+// Whose name shows in yellow on the score panel: 1-4, or 0 for none.
+int yellowName(const Snapshot &s) {
+    const int at[][2] = {{320, 0}, {320, 70}, {400, 0}, {400, 70}};
+    for (int p = 0; p < 4; ++p) {
+        int x = panelLeft + at[p][0], y = panelTop + at[p][1];
+        if (hasColourIn(s, 14, x - 30, y, x + 30, y + 11)) return p + 1;
+    }
+    return 0;
+}
+
+// The command bar is on the screen: "Roll" and "Quit" faces, the hint line.
+bool showsCommandScreen(const Snapshot &s) {
+    return s.at(panelLeft + 40, panelTop + 200) == 7 && s.at(panelLeft + 340, panelTop + 200) == 12 &&
+           hasColourIn(s, 15, panelLeft + 100, panelTop + 232, panelLeft + 300, panelTop + 245);
+}
+
+// The face the die shows, read from its pips (0 when it shows none).
+int dieFace(const Snapshot &s) {
+    auto pip = [&](int x, int y) { return s.at(panelLeft + x, panelTop + y) == 6; };
+    int n = pip(352, 162) + pip(368, 162) + pip(352, 170) + pip(360, 170) + pip(368, 170) +
+            pip(352, 178) + pip(368, 178);
+    return n;
+}
+
+std::vector<unsigned> soundLog(const fs::path &file) {
+    std::vector<unsigned> hertz;
+    std::ifstream in(file);
+    unsigned long long ms;
+    unsigned hz;
+    while (in >> ms >> hz) hertz.push_back(hz);
+    return hertz;
+}
+
+int countOf(const std::vector<unsigned> &log, unsigned hertz) {
+    int n = 0;
+    for (unsigned h : log) n += h == hertz;
+    return n;
+}
+
+TEST_F(BoardProgramTest, ThreeTrueOrFalseQuietStartsWithoutAskingThePlayers) {
+    std::string script = intoBoardGame + "snap board.png\nkey r\nwait 1\nsnap question.png\n" +
+                         "key Enter\nkey o\nwait 1\nsnap after.png\n" + quitEverything;
+    Outcome out = run(script,
+                      {{"VERBORA_SEED", "11"}, {"VERBORA_SOUND_LOG", (dir / "sound.log").string()}},
+                      {"-", "3", "t", "o"});
+    EXPECT_EQ(out.status, 0) << out.console;
+    EXPECT_FALSE(contains(out.console, "out of input")) << out.console;
+    Snapshot board = snap("board.png"), question = snap("question.png"), after = snap("after.png");
+    ASSERT_TRUE(board.read && question.read && after.read);
+    EXPECT_TRUE(showsCommandScreen(board));  // straight to the command screen
+    EXPECT_EQ(yellowName(board), 1);
+    // Three pies; player 4's place black.
+    EXPECT_TRUE(hasColourIn(board, 4, panelLeft + 295, panelTop + 15, panelLeft + 345, panelTop + 65));
+    EXPECT_TRUE(hasColourIn(board, 1, panelLeft + 295, panelTop + 85, panelLeft + 345, panelTop + 135));
+    EXPECT_TRUE(hasColourIn(board, 2, panelLeft + 375, panelTop + 15, panelLeft + 425, panelTop + 65));
+    for (int c = 1; c < 16; ++c) {
+        EXPECT_FALSE(hasColourIn(board, c, panelLeft + 360, panelTop + 67, panelLeft + 440,
+                                 panelTop + 140))
+            << c;
+    }
+    // "True or False": the answer is typed into a grey box, no four boxes.
+    EXPECT_TRUE(hasColourIn(question, 7, 300, 282, 340, 292));
+    EXPECT_FALSE(hasColourIn(question, 12, panelLeft + 336, panelTop + 201, panelLeft + 394,
+                             panelTop + 219));
+    EXPECT_EQ(yellowName(after), 2);  // the wrong answer passed the turn
+    for (unsigned hz : soundLog(dir / "sound.log")) EXPECT_EQ(hz, 0u);  // speaker off
+}
+
+TEST_F(BoardProgramTest, TwoPlayersWrongAnswersPassTheTurnAroundAndBack) {
+    const std::string wrongRoll = "key r\nkey Enter\nkey o\nwait 1\n";
+    std::string script = intoBoardGame + wrongRoll + "snap second.png\n" + wrongRoll +
+                         "snap first.png\n" + quitEverything;
+    Outcome out = run(script, {{"VERBORA_SEED", "3"}}, {"-", "2", "t", "o"});
+    EXPECT_EQ(out.status, 0) << out.console;
+    Snapshot second = snap("second.png"), first = snap("first.png");
+    ASSERT_TRUE(second.read && first.read);
+    EXPECT_EQ(yellowName(second), 2);
+    EXPECT_EQ(yellowName(first), 1);
+    // Both tokens have left space 1.
+    EXPECT_NE(first.at(30, 32), 4);
+    EXPECT_NE(first.at(30, 72), 1);
+}
+
+TEST_F(BoardProgramTest, FanfareOnceThenTheDieAndOneStepTunePerSpace) {
+    std::string script = intoBoardGame + "key r\nwait 1\nsnap rolled.png\nkey Enter\nkey o\nwait 1\n" +
+                         "key q\nkey n\nwait 1\nsnap again.png\n" + quitEverything;
+    fs::path log = dir / "sound.log";
+    Outcome out = run(script, {{"VERBORA_SEED", "7"}, {"VERBORA_SOUND_LOG", log.string()}},
+                      {"-", "1", "t"});
+    EXPECT_EQ(out.status, 0) << out.console;
+    Snapshot rolled = snap("rolled.png"), again = snap("again.png");
+    ASSERT_TRUE(rolled.read && again.read);
+    EXPECT_TRUE(showsCommandScreen(again));  // No to "Do you want to Quit?" goes on
+    EXPECT_EQ(yellowName(again), 1);
+    std::vector<unsigned> hertz = soundLog(log);
+    EXPECT_EQ(countOf(hertz, 784), 1);  // the fanfare's G5, first command screen only
+    EXPECT_GE(countOf(hertz, 554), 1);  // die flickers
+    // The question shows the die of the roll; the token walked that many steps.
+    (void)rolled;
+    EXPECT_EQ(countOf(hertz, 587), dieFace(again));
+    EXPECT_EQ(countOf(hertz, 130), 1);  // the wrong answer's tune
+}
+
+TEST_F(BoardProgramTest, NewAsksThePlayersAndAGameCanBeLeftAndEnteredAgain) {
+    std::string script = intoBoardGame + "snap ask.png\nkey 2\nwait 1\nkey n\nkey 4\nwait 1\n" +
+                         "snap four.png\nkey q\nkey y\nwait 1\nclick 100 420\nwait 1\n" +
+                         "snap again.png\nkey 1\nwait 1\nsnap one.png\n" + quitEverything;
+    Outcome out = run(script, {{"VERBORA_SEED", "5"}}, {"-", "o"});
+    EXPECT_EQ(out.status, 0) << out.console;
+    Snapshot ask = snap("ask.png"), four = snap("four.png"), again = snap("again.png"),
+             one = snap("one.png");
+    ASSERT_TRUE(ask.read && four.read && again.read && one.read);
+    EXPECT_FALSE(showsCommandScreen(ask));  // "How many players?" first
+    EXPECT_TRUE(hasColourIn(ask, 9, 135, 215, 495, 235));
+    EXPECT_TRUE(showsCommandScreen(four));
+    EXPECT_EQ(four.at(70, 72), 5);  // player 4's token
+    EXPECT_TRUE(hasColourIn(four, 5, panelLeft + 375, panelTop + 85, panelLeft + 425, panelTop + 135));
+    // Entered again, the settings start afresh: the number is asked again.
+    EXPECT_FALSE(showsCommandScreen(again));
+    EXPECT_TRUE(showsCommandScreen(one));
+    EXPECT_NE(one.at(30, 72), 1);  // only player 1's token
+    EXPECT_EQ(one.at(30, 32), 4);
+}
+}  // namespace
