@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,7 +17,7 @@ namespace fmdriver {
 
 namespace {
 
-constexpr int requestTimeoutMs = 2000;
+constexpr int replyTimeoutMs = 2000;  // a client that does not read its answers is dropped
 
 enum Function : uint16_t {
     getVersion = 0,
@@ -62,17 +63,17 @@ bool isStaleSocket(const std::string &path) {
     return refused;
 }
 
-void setTimeouts(int fd) {
-    timeval timeout{requestTimeoutMs / 1000, (requestTimeoutMs % 1000) * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+void setReplyTimeout(int fd) {
+    timeval timeout{replyTimeoutMs / 1000, (replyTimeoutMs % 1000) * 1000};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
-// Receives the fixed request part with any file descriptors passed along;
-// every descriptor but the first is closed at once.
-bool receiveRequest(int fd, protocol::Request &request, int &passedFd) {
-    passedFd = -1;
-    iovec part{&request, sizeof request};
+constexpr size_t receiveChunk = 64 * 1024;
+
+// Reads what has arrived, with any descriptors passed along: the first one is
+// kept in `passedFd` (when none is held yet), every other one closed at once.
+ssize_t receiveSome(int fd, uint8_t *buffer, size_t size, int &passedFd) {
+    iovec part{buffer, size};
     msghdr message{};
     message.msg_iov = &part;
     message.msg_iovlen = 1;
@@ -81,8 +82,9 @@ bool receiveRequest(int fd, protocol::Request &request, int &passedFd) {
     message.msg_controllen = sizeof control;
     ssize_t got;
     do {
-        got = recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
+        got = recvmsg(fd, &message, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
     } while (got < 0 && errno == EINTR);
+    if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
     for (cmsghdr *header = CMSG_FIRSTHDR(&message); header;
          header = CMSG_NXTHDR(&message, header)) {
         if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
@@ -97,10 +99,7 @@ bool receiveRequest(int fd, protocol::Request &request, int &passedFd) {
             }
         }
     }
-    if (got <= 0) return false;
-    auto rest = static_cast<size_t>(got);
-    return rest == sizeof request ||
-           readFully(fd, reinterpret_cast<uint8_t *>(&request) + rest, sizeof request - rest);
+    return got == 0 ? -1 : got;  // 0 bytes: the client has gone
 }
 
 uint32_t payloadLimit(uint16_t function) {
@@ -164,7 +163,7 @@ void Server::run(int stopFd) {
         for (size_t i = waiting.size() - 1; i >= 2 && !unloading_; --i) {
             if (!waiting[i].revents) continue;
             size_t index = i - 2;
-            if (!serveRequest(clients_[index])) dropClient(index);
+            if (!receiveFrom(clients_[index])) dropClient(index);
         }
         if (waiting[1].revents & POLLIN) acceptClient();
     }
@@ -181,7 +180,7 @@ void Server::acceptClient() {
         close(fd);
         return;
     }
-    setTimeouts(fd);
+    setReplyTimeout(fd);
     protocol::Greeting greeting{};
     std::memcpy(greeting.identification, protocol::identification, 5);
     greeting.versionMajor = driverVersionMajor;
@@ -191,12 +190,13 @@ void Server::acceptClient() {
         close(fd);
         return;
     }
-    clients_.push_back({fd, nextClientId_++});
+    clients_.push_back({fd, nextClientId_++, {}, -1});
 }
 
 void Server::dropClient(size_t index) {
-    Client client = clients_[index];
+    Client client = std::move(clients_[index]);
     clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (client.passedFd >= 0) close(client.passedFd);
     if (musicOwner_ == client.id) {
         player_.stop();
         musicOwner_ = 0;
@@ -208,31 +208,41 @@ void Server::dropClient(size_t index) {
     close(client.fd);
 }
 
-bool Server::serveRequest(Client &client) {
-    protocol::Request request{};
-    int passedFd = -1;
-    if (!receiveRequest(client.fd, request, passedFd)) {
+bool Server::receiveFrom(Client &client) {
+    size_t have = client.received.size();
+    client.received.resize(have + receiveChunk);
+    ssize_t got =
+        receiveSome(client.fd, client.received.data() + have, receiveChunk, client.passedFd);
+    client.received.resize(have + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    return got >= 0 && serveGathered(client);
+}
+
+bool Server::serveGathered(Client &client) {
+    while (client.received.size() >= sizeof(protocol::Request)) {
+        protocol::Request request{};
+        std::memcpy(&request, client.received.data(), sizeof request);
+        if (request.magic != protocol::requestMagic ||
+            request.payloadLength > protocol::maxMusicPayload) {
+            // Nothing after a broken header can be trusted: answer and hang up.
+            protocol::Reply reply{protocol::replyMagic, protocol::errorAnswer, 0};
+            writeFully(client.fd, &reply, sizeof reply);
+            return false;
+        }
+        size_t whole = sizeof request + request.payloadLength;
+        if (client.received.size() < whole) return true;  // the rest is still to come
+        std::vector<uint8_t> payload(client.received.begin() + sizeof request,
+                                     client.received.begin() + static_cast<std::ptrdiff_t>(whole));
+        client.received.erase(client.received.begin(),
+                              client.received.begin() + static_cast<std::ptrdiff_t>(whole));
+        int passedFd = client.passedFd;
+        client.passedFd = -1;
+        uint16_t answer = dispatch(client, request, payload, passedFd);
         if (passedFd >= 0) close(passedFd);
-        return false;
+        protocol::Reply reply{protocol::replyMagic, answer, 0};
+        if (!writeFully(client.fd, &reply, sizeof reply)) return false;
+        if (unloading_) return true;
     }
-    bool wellFormed = request.magic == protocol::requestMagic &&
-                      request.payloadLength <= protocol::maxMusicPayload;
-    if (!wellFormed) {
-        // Nothing after a broken header can be trusted: answer and hang up.
-        if (passedFd >= 0) close(passedFd);
-        protocol::Reply reply{protocol::replyMagic, protocol::errorAnswer, 0};
-        writeFully(client.fd, &reply, sizeof reply);
-        return false;
-    }
-    std::vector<uint8_t> payload(request.payloadLength);
-    if (!payload.empty() && !readFully(client.fd, payload.data(), payload.size())) {
-        if (passedFd >= 0) close(passedFd);
-        return false;
-    }
-    uint16_t answer = dispatch(client, request, payload, passedFd);
-    if (passedFd >= 0) close(passedFd);
-    protocol::Reply reply{protocol::replyMagic, answer, 0};
-    return writeFully(client.fd, &reply, sizeof reply);
+    return true;
 }
 
 uint16_t Server::dispatch(Client &client, const protocol::Request &request,

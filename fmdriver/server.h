@@ -31,15 +31,20 @@ public:
     void run(int stopFd);
 
 private:
+    // Requests arrive in pieces: each client's bytes gather here until a whole
+    // request is in, so that a slow client never holds up the others.
     struct Client {
         int fd;
         int id;
+        std::vector<uint8_t> received;
+        int passedFd = -1;  // a descriptor that came with the request being gathered
     };
     static constexpr size_t maxClients = 32;
 
     void acceptClient();
     // False when the connection is to be closed.
-    bool serveRequest(Client &client);
+    bool receiveFrom(Client &client);
+    bool serveGathered(Client &client);
     uint16_t dispatch(Client &client, const protocol::Request &request,
                       std::vector<uint8_t> &payload, int &passedFd);
     uint16_t setStatusByte(Client &client, const protocol::Request &request, int &passedFd);

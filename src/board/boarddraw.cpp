@@ -52,8 +52,8 @@ constexpr int sliceDegrees = 360 / slotCount;
 constexpr int dieX1 = 344, dieY1 = 154, dieX2 = 376, dieY2 = 186;
 constexpr int pipRadius = 3;
 enum Pip { upperLeft, upperRight, middleLeft, centre, middleRight, lowerLeft, lowerRight };
-constexpr std::array<PointType, 7> pipPoints = {{
-    {352, 162}, {368, 162}, {352, 170}, {360, 170}, {368, 170}, {352, 178}, {368, 178}}};
+constexpr std::array<PointType, 7> pipPoints = {
+    {{352, 162}, {368, 162}, {352, 170}, {360, 170}, {368, 170}, {352, 178}, {368, 178}}};
 
 struct Face {
     uint8_t count;

@@ -107,8 +107,7 @@ uint8_t waitForCommand() {
 }
 
 void drawTokens() {
-    for (uint8_t player = 1; player <= gameSettings.playerCount && player <= maxPlayers;
-         ++player) {
+    for (uint8_t player = 1; player <= gameSettings.playerCount && player <= maxPlayers; ++player) {
         drawToken(player);
     }
 }
@@ -125,7 +124,9 @@ void passTurn() {
 
 // The question of the space just reached, and what its answer does.
 void playSpaceReached(bool &quitRequested) {
-    questionSlot = boardSpaces[players[currentPlayer].position].slot;
+    if (currentPlayer < 1 || currentPlayer > maxPlayers) currentPlayer = 1;
+    uint8_t space = players[currentPlayer].position;
+    questionSlot = space <= spaceCount ? boardSpaces[space].slot : noQuestionSlot;
     if (questionSlot == anySlot) questionSlot = static_cast<uint8_t>(Random(slotCount) + 1);
     if (questionSlot < 1 || questionSlot > slotCount) return;  // no question: roll again
     uint8_t outcome = words::outcomeIncorrect;

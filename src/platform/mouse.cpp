@@ -39,10 +39,11 @@ void hideCursor() {
     if (mouse.hideCounter-- == 0) backend().cursorShown(false);
 }
 
+// Reading the position is no wait for input: it pumps the backend but never
+// lets a script run its next command, so a screen acts on an event before the
+// script moves on.
 void readStatus(Registers &regs) {
-    auto &poller = backend();
-    poller.beginPoll();
-    poller.emptyPoll();
+    backend().beginPoll();
     const auto &mouse = mouseState();
     regs.bx = buttonBits(mouse);
     regs.cx = static_cast<uint16_t>(mouse.x);

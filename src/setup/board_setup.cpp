@@ -2,6 +2,7 @@
 // number of players and their names, each change written straight into the
 // game settings.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 
 #include "board/boardgame.h"
@@ -185,24 +186,37 @@ Choice clickChoice(int16_t x, int16_t y) {
     return rightColumnChoice(v);
 }
 
+struct KeyBinding {
+    char key;  // a letter stands for itself in either case
+    Choice choice;
+};
+
+constexpr KeyBinding keyBindings[] = {
+    {'r', {Action::chooseSlot, 1}},
+    {'b', {Action::chooseSlot, 2}},
+    {'y', {Action::chooseSlot, 3}},
+    {'g', {Action::chooseSlot, 4}},
+    {'v', {Action::chooseSlot, 5}},
+    {'a', {Action::chooseAll}},
+    {'?', {Action::randomCategories}},
+    {'t', {Action::setTrueOrFalse}},
+    {'m', {Action::setMultipleChoice}},
+    {'s', {Action::soundOn}},
+    {'n', {Action::soundOff}},
+    {'1', {Action::setPlayers, 1}},
+    {'2', {Action::setPlayers, 2}},
+    {'3', {Action::setPlayers, 3}},
+    {'4', {Action::setPlayers, 4}},
+    {'p', {Action::enterNames}},
+    {'o', {Action::ok}},
+};
+
 Choice keyChoice(int16_t key) {
-    switch (key) {
-        case 'r': case 'R': return {Action::chooseSlot, 1};
-        case 'b': case 'B': return {Action::chooseSlot, 2};
-        case 'y': case 'Y': return {Action::chooseSlot, 3};
-        case 'g': case 'G': return {Action::chooseSlot, 4};
-        case 'v': case 'V': return {Action::chooseSlot, 5};
-        case 'a': case 'A': return {Action::chooseAll};
-        case '?': return {Action::randomCategories};
-        case 't': case 'T': return {Action::setTrueOrFalse};
-        case 'm': case 'M': return {Action::setMultipleChoice};
-        case 's': case 'S': return {Action::soundOn};
-        case 'n': case 'N': return {Action::soundOff};
-        case '1': case '2': case '3': case '4': return {Action::setPlayers, key - '0'};
-        case 'p': case 'P': return {Action::enterNames};
-        case 'o': case 'O': return {Action::ok};
-        default: return {};
+    for (const KeyBinding &binding : keyBindings) {
+        int upper = std::toupper(static_cast<unsigned char>(binding.key));
+        if (key == binding.key || key == upper) return binding.choice;
     }
+    return {};
 }
 
 void setPlayerCount(int count) {

@@ -22,8 +22,15 @@ using pointer::pointerDevice;
 constexpr int16_t categoriesPerPage = 10;
 constexpr int16_t boxRowY = 213;
 
-constexpr std::array<std::string_view, board::slotCount + 1> slotNumberWords = {
-    "", "One", "Two", "Three", "Four", "Five"};
+// The title by colour slot 1-5.
+constexpr std::array<std::string_view, board::slotCount + 1> chooserTitles = {
+    "",
+    "Please Choose Category Number One",
+    "Please Choose Category Number Two",
+    "Please Choose Category Number Three",
+    "Please Choose Category Number Four",
+    "Please Choose Category Number Five",
+};
 
 struct ChooserPage {
     int16_t page = 0;
@@ -60,9 +67,7 @@ void drawTitle(int colourSlot) {
     SetTextStyle(SmallFont, HorizDir, 4);
     SetUserCharSize(3, 2, 2, 1);
     SetTextJustify(LeftText, TopText);
-    String title = "Please Choose Category Number ";
-    title += slotNumberWords[colourSlot];
-    OutTextXY(60, 10, title);
+    OutTextXY(60, 10, chooserTitles[colourSlot]);
     SetUserCharSize(1, 1, 1, 1);
     SetColor(LightGreen);
     OutTextXY(75, 30, "Click a letter box with the left mouse button");
@@ -77,7 +82,8 @@ void drawNameList(const ChooserPage &page) {
         bool leftColumn = i <= 5;
         int y = 50 + 30 * ((i - 1) % 5);
         OutTextXY(leftColumn ? 20 : 230, y, letterOf(i));
-        OutTextXY(leftColumn ? 45 : 255, y, words::categoryNames[categoriesPerPage * page.page + i]);
+        OutTextXY(leftColumn ? 45 : 255, y,
+                  words::categoryNames[categoriesPerPage * page.page + i]);
     }
 }
 
@@ -90,7 +96,8 @@ void drawPage(ChooserPage &page, int colourSlot) {
     if (page.page < page.lastPage) widgets::drawSmallButton(380, 5, "Next");
     drawTitle(colourSlot);
     drawNameList(page);
-    for (int i = 1; i <= page.count; ++i) widgets::drawLetterBox(letterBoxX(i), boxRowY, letterOf(i));
+    for (int i = 1; i <= page.count; ++i)
+        widgets::drawLetterBox(letterBoxX(i), boxRowY, letterOf(i));
 }
 
 bool overPrev(int16_t x, int16_t y) {

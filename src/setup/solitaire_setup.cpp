@@ -1,6 +1,7 @@
 // The Questions mode's setup dialog: the one category it asks from (colour
 // slot 1) and the speaker sound.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -125,14 +126,22 @@ Action clickAction(int16_t x, int16_t y) {
 }
 
 Action keyAction(int16_t key) {
-    switch (key) {
-        case 'c': case 'C': return Action::chooseCategory;
-        case '?': return Action::randomCategory;
-        case 's': case 'S': return Action::soundOn;
-        case 'n': case 'N': return Action::soundOff;
-        case 'o': case 'O': return Action::ok;
-        default: return Action::none;
+    struct KeyBinding {
+        char key;  // a letter stands for itself in either case
+        Action action;
+    };
+    static constexpr KeyBinding bindings[] = {
+        {'c', Action::chooseCategory},
+        {'?', Action::randomCategory},
+        {'s', Action::soundOn},
+        {'n', Action::soundOff},
+        {'o', Action::ok},
+    };
+    for (const KeyBinding &binding : bindings) {
+        int upper = std::toupper(static_cast<unsigned char>(binding.key));
+        if (key == binding.key || key == upper) return binding.action;
     }
+    return Action::none;
 }
 
 // Carries out ACTION and answers whether the fixed part must be drawn again:

@@ -1,11 +1,34 @@
 // Starting the FM driver program at start-up.
 #pragma once
 
+#include <string_view>
+
+#include "platform/text.h"
+
 namespace sound {
 
 // Set when the game plays FM music; the music calls are made only then.
 extern bool fmMusicOn;
 
+// Where "sbfmdrv.com" was found by the last search; empty when not found.
+extern platform::Text<255> driverPath;
+
+// Decides on FM music: the "+" / "-" words of the command line, the driver
+// program and the songs present, the user's answer; runs the driver program
+// and sets up the music module when music is wanted.
 void launchSoundDriver();
+
+// The last command-line word starting with "+" or "-" decides; without one
+// music is asked for.
+bool musicRequested();
+
+// Looks for "sbfmdrv.com": the current directory and then the directories of
+// "Sound", the current directory alone, then the directories of "PATH".
+// Sets driverPath and answers whether the program was found.
+bool findDriverProgram();
+
+// Runs the program at driverPath with PARAMETERS and writes "Dos Error #"
+// and the number when it could not be run. Answers whether it ran.
+bool runDriverProgram(std::string_view parameters);
 
 }  // namespace sound

@@ -252,6 +252,18 @@ bool stopMusic() {
     return false;
 }
 
+namespace {
+
+// The driver refuses to stop when nothing plays; a song that ended between
+// the status check and the stop call is stopped all the same.
+bool songEndedMeanwhile() {
+    if (musicStatus() != 0) return false;
+    musicError = 0;
+    return true;
+}
+
+}  // namespace
+
 bool resetFmDriver() {
     if (callDriver(resetDriver) == 0) return true;
     musicError = 110;
@@ -280,7 +292,7 @@ void continueSong() {
 void stopSong() {
     if (!driverFound) return;
     if (musicStatus() != 0) {
-        if (!stopMusic()) raiseMusicError();
+        if (!stopMusic() && !songEndedMeanwhile()) raiseMusicError();
         if (!resetFmDriver()) raiseMusicError();
     }
     if (!songBlock.held) return;

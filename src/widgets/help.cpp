@@ -228,10 +228,17 @@ void pressChosen(const PagerStep &step, int16_t currentPage, int16_t pageCount) 
         pressSmallButton(indicatorX, indicatorY, indicatorText(currentPage, pageCount));
     }
     switch (step.button) {
-        case PagerButton::next: pressSmallButton(nextX, buttonY, "Next"); break;
-        case PagerButton::prev: pressSmallButton(prevX, buttonY, "Prev"); break;
-        case PagerButton::done: pressSmallButton(doneX, buttonY, "Done"); break;
-        case PagerButton::none: break;
+        case PagerButton::next:
+            pressSmallButton(nextX, buttonY, "Next");
+            break;
+        case PagerButton::prev:
+            pressSmallButton(prevX, buttonY, "Prev");
+            break;
+        case PagerButton::done:
+            pressSmallButton(doneX, buttonY, "Done");
+            break;
+        case PagerButton::none:
+            break;
     }
 }
 
@@ -249,8 +256,7 @@ void drawPagerFrame(int16_t currentPage, int16_t pageCount) {
     drawSmallButton(indicatorX, indicatorY, indicatorText(currentPage, pageCount));
 }
 
-int16_t pagerTurn(int16_t event, int16_t x, int16_t /*y*/, int16_t currentPage,
-                  int16_t pageCount) {
+int16_t pagerTurn(int16_t event, int16_t x, int16_t currentPage, int16_t pageCount) {
     return decide(event, x, currentPage, pageCount).page;
 }
 

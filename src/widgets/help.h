@@ -27,9 +27,10 @@ void runHelpPager(const HelpPage *pages, int16_t pageCount);
 // "Prev", "Done", "Next" and the page indicator ("2 of 4").
 void drawPagerFrame(int16_t currentPage, int16_t pageCount);
 
-// The pager's decision for one event: the page to show next (1 to
-// pageCount), or 0 for "Done"; CURRENTPAGE when the event changes nothing.
-// A key n, p or d decides even while the pointer rests on another button.
-int16_t pagerTurn(int16_t event, int16_t x, int16_t y, int16_t currentPage, int16_t pageCount);
+// The pager's decision for an event that ended its wait, with the pointer at
+// screen x X: the page to show next (1 to pageCount), or 0 for "Done";
+// CURRENTPAGE when the event changes nothing. A key n, p or d decides even
+// while the pointer rests in the column of another button.
+int16_t pagerTurn(int16_t event, int16_t x, int16_t currentPage, int16_t pageCount);
 
 }  // namespace widgets

@@ -115,7 +115,8 @@ std::string maskedHint(std::string_view rightWord) {
 
 std::string makeHint(std::string_view rightWord, const std::function<int(int)> &random) {
     std::string hint = maskedHint(rightWord);
-    bool anyShown = std::any_of(rightWord.begin(), rightWord.end(), [](char c) { return c != ' '; });
+    bool anyShown =
+        std::any_of(rightWord.begin(), rightWord.end(), [](char c) { return c != ' '; });
     if (!anyShown) return hint;  // nothing to reveal: the hint stays as it is
     int len = static_cast<int>(rightWord.size());
     std::size_t k = 0;

@@ -70,7 +70,7 @@ TEST_F(BoardDrawTest, DieFacesShowTheirPips) {
 
 TEST_F(BoardDrawTest, RollDieFlickersAtLeastOnceAndLeavesItsValueShown) {
     std::set<int> values, flickerCounts;
-    for (int seed = 1; seed <= 60; ++seed) {
+    for (int seed = 1; seed <= 400; ++seed) {
         platform::RandSeed = static_cast<uint32_t>(seed * 7919);
         uint64_t before = platform::ClockMs();
         uint8_t value = 0;
@@ -92,7 +92,6 @@ TEST_F(BoardDrawTest, RollDieFlickersAtLeastOnceAndLeavesItsValueShown) {
     EXPECT_EQ(values.size(), 6u);
     EXPECT_GE(flickerCounts.size(), 5u);
 }
-
 
 // The colours inside slice J of the pie at C, on a ring of radii 8 to 20.
 std::set<int> sliceColours(PointType c, int j) {
@@ -182,7 +181,8 @@ TEST_F(BoardDrawTest, PanelShowsBarsNamesAndTheDieOnBlack) {
     EXPECT_EQ(panelAt(455, 256), platform::Black);
     EXPECT_TRUE(allBlackIn(100, 195, 300, 255));
     // Outside the panel the screen is untouched.
-    EXPECT_EQ(screenAt(panelLeft - 1, panelTop + 10), ((panelLeft - 1) * 7 + (panelTop + 10) * 3) % 16);
+    EXPECT_EQ(screenAt(panelLeft - 1, panelTop + 10),
+              ((panelLeft - 1) * 7 + (panelTop + 10) * 3) % 16);
 }
 
 // The yellow ink inside the disc of the token centred at C, without its rim,

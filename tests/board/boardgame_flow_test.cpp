@@ -1,11 +1,11 @@
 // The board game's flow in-process: the command screen's keys and click band,
 // the start from the command line, the turn passing, the question-free space,
 // the random slot, the winner's question and the quit confirmation.
-#include "board/boardgame.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/boarddraw.h"
+#include "board/boardgame.h"
 #include "board/state.h"
 #include "board_test_support.h"
 #include "pictures/pictures.h"
@@ -35,15 +36,15 @@ TEST(CommandFor, KeysFirstThenClicksInTheBandByTheirColumn) {
         int16_t event, x, y;
         uint8_t command;
     } cases[] = {
-        {-1, 130, 345, noCommand},   {-1, 134, 345, noCommand},   {-1, 135, 345, rollCommand},
-        {-1, 199, 345, rollCommand}, {-1, 200, 345, setUpCommand}, {-1, 274, 331, setUpCommand},
-        {-1, 275, 384, instrCommand}, {-1, 300, 380, instrCommand}, {-1, 350, 360, newCommand},
-        {-1, 425, 360, quitCommand}, {-1, 489, 384, quitCommand}, {-1, 490, 345, noCommand},
-        {-1, 300, 330, noCommand},   {-1, 300, 385, noCommand},   {'x', 300, 345, noCommand},
-        {13, 150, 345, noCommand},   {0x4800, 150, 345, noCommand}, {'r', 0, 0, rollCommand},
-        {'R', 0, 0, rollCommand},    {'s', 0, 0, setUpCommand},    {'S', 0, 0, setUpCommand},
-        {'i', 0, 0, instrCommand},   {'I', 0, 0, instrCommand},    {'n', 0, 0, newCommand},
-        {'N', 0, 0, newCommand},     {'q', 0, 0, quitCommand},     {'Q', 0, 0, quitCommand},
+        {-1, 130, 345, noCommand},    {-1, 134, 345, noCommand},     {-1, 135, 345, rollCommand},
+        {-1, 199, 345, rollCommand},  {-1, 200, 345, setUpCommand},  {-1, 274, 331, setUpCommand},
+        {-1, 275, 384, instrCommand}, {-1, 300, 380, instrCommand},  {-1, 350, 360, newCommand},
+        {-1, 425, 360, quitCommand},  {-1, 489, 384, quitCommand},   {-1, 490, 345, noCommand},
+        {-1, 300, 330, noCommand},    {-1, 300, 385, noCommand},     {'x', 300, 345, noCommand},
+        {13, 150, 345, noCommand},    {0x4800, 150, 345, noCommand}, {'r', 0, 0, rollCommand},
+        {'R', 0, 0, rollCommand},     {'s', 0, 0, setUpCommand},     {'S', 0, 0, setUpCommand},
+        {'i', 0, 0, instrCommand},    {'I', 0, 0, instrCommand},     {'n', 0, 0, newCommand},
+        {'N', 0, 0, newCommand},      {'q', 0, 0, quitCommand},      {'Q', 0, 0, quitCommand},
         {'q', 150, 345, quitCommand}, {'i', 450, 345, instrCommand},
     };
     for (const Case &c : cases) {
@@ -75,6 +76,10 @@ protected:
         platform::testing::setHaltThrows(false);
         releaseTokenBackgrounds();
         fs::current_path(home);
+        if (std::getenv("VERBORA_KEEP_SNAPS") != nullptr) {  // to look at them
+            std::fprintf(stderr, "snapshots kept in %s\n", dir.c_str());
+            return;
+        }
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }
@@ -96,7 +101,8 @@ protected:
         gameSettings.playerCount = count;
         gameSettings.trueOrFalse = trueOrFalse;
         gameSettings.soundOn = false;
-        for (uint8_t p = 1; p <= 4; ++p) gameSettings.playerNames[p] = "Player " + std::to_string(p);
+        for (uint8_t p = 1; p <= 4; ++p)
+            gameSettings.playerNames[p] = "Player " + std::to_string(p);
         gameSettings.slotCategory = {0, 1, 2, 3, 4, 5};
         resetPieces();
         prepareBoard();
@@ -337,7 +343,8 @@ TEST_F(BoardGameTest, WinningPieceThenYesStartsANewGameWithTheSamePlayers) {
     players[1].position = 7;
     players[3].position = 20;
     int answer = nextAnswerPos(gameSettings.slotCategory[blueSlot]);
-    platform::testing::appendScript("key " + std::to_string(answer) + "\nkey o\nkey y\nwait 1\nwait 1\n");
+    platform::testing::appendScript("key " + std::to_string(answer) +
+                                    "\nkey o\nkey y\nwait 1\nwait 1\n");
     bool quit = false;
     ASSERT_EQ(exitStatusOf([&] { playRoll(quit); }), -1);
     EXPECT_FALSE(quit);
@@ -356,8 +363,7 @@ TEST_F(BoardGameTest, WinningPieceThenYesStartsANewGameWithTheSamePlayers) {
 
 TEST_F(BoardGameTest, NoToQuitContinuesTheSameGameAndTurn) {
     // Player 1 answers wrong, then player 2 asks to quit and says No.
-    start("key r\nkey Enter\nkey o\nkey q\nkey n\nsnap again.png\nkey q\nkey y\n",
-          {"2", "t", "o"});
+    start("key r\nkey Enter\nkey o\nkey q\nkey n\nsnap again.png\nkey q\nkey y\n", {"2", "t", "o"});
     EXPECT_EQ(exitStatusOf(playBoardGame), -1);
     Snapshot shot = readSnapshot("again.png");
     ASSERT_TRUE(shot.read);

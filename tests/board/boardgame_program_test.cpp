@@ -115,7 +115,6 @@ private:
     }
 };
 
-
 bool contains(const std::string &text, const std::string &part) {
     return text.find(part) != std::string::npos;
 }
@@ -146,16 +145,16 @@ int yellowName(const Snapshot &s) {
 
 // The command bar is on the screen: "Roll" and "Quit" faces, the hint line.
 bool showsCommandScreen(const Snapshot &s) {
-    return s.at(panelLeft + 40, panelTop + 200) == 7 && s.at(panelLeft + 340, panelTop + 200) == 12 &&
+    return s.at(panelLeft + 40, panelTop + 200) == 7 &&
+           s.at(panelLeft + 340, panelTop + 200) == 12 &&
            hasColourIn(s, 15, panelLeft + 100, panelTop + 232, panelLeft + 300, panelTop + 245);
 }
 
-// The face the die shows, read from its pips (0 when it shows none).
+// The face the die shows, counted from its pips (0 when it shows none).
 int dieFace(const Snapshot &s) {
     auto pip = [&](int x, int y) { return s.at(panelLeft + x, panelTop + y) == 6; };
-    int n = pip(352, 162) + pip(368, 162) + pip(352, 170) + pip(360, 170) + pip(368, 170) +
-            pip(352, 178) + pip(368, 178);
-    return n;
+    return pip(352, 162) + pip(368, 162) + pip(352, 170) + pip(360, 170) + pip(368, 170) +
+           pip(352, 178) + pip(368, 178);
 }
 
 std::vector<unsigned> soundLog(const fs::path &file) {
@@ -176,9 +175,9 @@ int countOf(const std::vector<unsigned> &log, unsigned hertz) {
 TEST_F(BoardProgramTest, ThreeTrueOrFalseQuietStartsWithoutAskingThePlayers) {
     std::string script = intoBoardGame + "snap board.png\nkey r\nwait 1\nsnap question.png\n" +
                          "key Enter\nkey o\nwait 1\nsnap after.png\n" + quitEverything;
-    Outcome out = run(script,
-                      {{"VERBORA_SEED", "11"}, {"VERBORA_SOUND_LOG", (dir / "sound.log").string()}},
-                      {"-", "3", "t", "o"});
+    Outcome out =
+        run(script, {{"VERBORA_SEED", "11"}, {"VERBORA_SOUND_LOG", (dir / "sound.log").string()}},
+            {"-", "3", "t", "o"});
     EXPECT_EQ(out.status, 0) << out.console;
     EXPECT_FALSE(contains(out.console, "out of input")) << out.console;
     Snapshot board = snap("board.png"), question = snap("question.png"), after = snap("after.png");
@@ -186,12 +185,15 @@ TEST_F(BoardProgramTest, ThreeTrueOrFalseQuietStartsWithoutAskingThePlayers) {
     EXPECT_TRUE(showsCommandScreen(board));  // straight to the command screen
     EXPECT_EQ(yellowName(board), 1);
     // Three pies; player 4's place black.
-    EXPECT_TRUE(hasColourIn(board, 4, panelLeft + 295, panelTop + 15, panelLeft + 345, panelTop + 65));
-    EXPECT_TRUE(hasColourIn(board, 1, panelLeft + 295, panelTop + 85, panelLeft + 345, panelTop + 135));
-    EXPECT_TRUE(hasColourIn(board, 2, panelLeft + 375, panelTop + 15, panelLeft + 425, panelTop + 65));
+    EXPECT_TRUE(
+        hasColourIn(board, 4, panelLeft + 295, panelTop + 15, panelLeft + 345, panelTop + 65));
+    EXPECT_TRUE(
+        hasColourIn(board, 1, panelLeft + 295, panelTop + 85, panelLeft + 345, panelTop + 135));
+    EXPECT_TRUE(
+        hasColourIn(board, 2, panelLeft + 375, panelTop + 15, panelLeft + 425, panelTop + 65));
     for (int c = 1; c < 16; ++c) {
-        EXPECT_FALSE(hasColourIn(board, c, panelLeft + 360, panelTop + 67, panelLeft + 440,
-                                 panelTop + 140))
+        EXPECT_FALSE(
+            hasColourIn(board, c, panelLeft + 360, panelTop + 67, panelLeft + 440, panelTop + 140))
             << c;
     }
     // "True or False": the answer is typed into a grey box, no four boxes.
@@ -218,21 +220,21 @@ TEST_F(BoardProgramTest, TwoPlayersWrongAnswersPassTheTurnAroundAndBack) {
 }
 
 TEST_F(BoardProgramTest, FanfareOnceThenTheDieAndOneStepTunePerSpace) {
-    std::string script = intoBoardGame + "key r\nwait 1\nsnap rolled.png\nkey Enter\nkey o\nwait 1\n" +
+    std::string script = intoBoardGame + "key r\nkey Enter\nkey o\nwait 1\n" +
                          "key q\nkey n\nwait 1\nsnap again.png\n" + quitEverything;
     fs::path log = dir / "sound.log";
-    Outcome out = run(script, {{"VERBORA_SEED", "7"}, {"VERBORA_SOUND_LOG", log.string()}},
-                      {"-", "1", "t"});
+    Outcome out =
+        run(script, {{"VERBORA_SEED", "7"}, {"VERBORA_SOUND_LOG", log.string()}}, {"-", "1", "t"});
     EXPECT_EQ(out.status, 0) << out.console;
-    Snapshot rolled = snap("rolled.png"), again = snap("again.png");
-    ASSERT_TRUE(rolled.read && again.read);
+    Snapshot again = snap("again.png");
+    ASSERT_TRUE(again.read);
     EXPECT_TRUE(showsCommandScreen(again));  // No to "Do you want to Quit?" goes on
     EXPECT_EQ(yellowName(again), 1);
     std::vector<unsigned> hertz = soundLog(log);
     EXPECT_EQ(countOf(hertz, 784), 1);  // the fanfare's G5, first command screen only
     EXPECT_GE(countOf(hertz, 554), 1);  // die flickers
-    // The question shows the die of the roll; the token walked that many steps.
-    (void)rolled;
+    // The die keeps the roll's face; the token walked that many steps, one tune each.
+    EXPECT_GE(dieFace(again), 1);
     EXPECT_EQ(countOf(hertz, 587), dieFace(again));
     EXPECT_EQ(countOf(hertz, 130), 1);  // the wrong answer's tune
 }
@@ -250,11 +252,36 @@ TEST_F(BoardProgramTest, NewAsksThePlayersAndAGameCanBeLeftAndEnteredAgain) {
     EXPECT_TRUE(hasColourIn(ask, 9, 135, 215, 495, 235));
     EXPECT_TRUE(showsCommandScreen(four));
     EXPECT_EQ(four.at(70, 72), 5);  // player 4's token
-    EXPECT_TRUE(hasColourIn(four, 5, panelLeft + 375, panelTop + 85, panelLeft + 425, panelTop + 135));
+    EXPECT_TRUE(
+        hasColourIn(four, 5, panelLeft + 375, panelTop + 85, panelLeft + 425, panelTop + 135));
     // Entered again, the settings start afresh: the number is asked again.
     EXPECT_FALSE(showsCommandScreen(again));
     EXPECT_TRUE(showsCommandScreen(one));
     EXPECT_NE(one.at(30, 72), 1);  // only player 1's token
     EXPECT_EQ(one.at(30, 32), 4);
 }
+
+TEST_F(BoardProgramTest, InstrAndSetUpOpenTheirScreensAndComeBack) {
+    std::string script = intoBoardGame + "snap board.png\nclick 300 380\nwait 1\nsnap help.png\n" +
+                         "key d\nwait 1\nsnap back.png\nclick 130 345\nwait 1\nsnap ignored.png\n" +
+                         "click 200 345\nwait 1\nsnap setup.png\nkey o\nwait 1\nsnap done.png\n" +
+                         "key I\nwait 1\nsnap help2.png\nkey D\nwait 1\n" + quitEverything;
+    Outcome out = run(script, {{"VERBORA_SEED", "2"}}, {"-", "2", "o"});
+    EXPECT_EQ(out.status, 0) << out.console;
+    EXPECT_FALSE(contains(out.console, "out of input")) << out.console;
+    Snapshot board = snap("board.png"), help = snap("help.png"), back = snap("back.png"),
+             ignored = snap("ignored.png"), setup = snap("setup.png"), done = snap("done.png"),
+             help2 = snap("help2.png");
+    ASSERT_TRUE(board.read && help.read && back.read && ignored.read && setup.read && done.read &&
+                help2.read);
+    EXPECT_TRUE(showsCommandScreen(board));
+    EXPECT_FALSE(showsCommandScreen(help));
+    EXPECT_TRUE(showsCommandScreen(back));
+    EXPECT_EQ(ignored.pixels, back.pixels);  // left of the band: nothing happens
+    EXPECT_FALSE(showsCommandScreen(setup));
+    EXPECT_NE(setup.pixels, help.pixels);
+    EXPECT_TRUE(showsCommandScreen(done));
+    EXPECT_EQ(help2.pixels, help.pixels);  // "I" opens the same pages as a click on "Instr"
+}
+
 }  // namespace

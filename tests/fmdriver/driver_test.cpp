@@ -365,6 +365,25 @@ TEST_F(DriverTest, HalfARequestThenHangingUp) {
     EXPECT_EQ(connect().call(0), (1 << 8) | 10);
 }
 
+TEST_F(DriverTest, SlowClientHoldsUpNobody) {
+    load();
+    std::string path = protocol::vectorSocketPath(directory, 0x80);
+    int slow = rawConnection(path);
+    ASSERT_GE(slow, 0);
+    protocol::Request request{protocol::requestMagic, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(writeFully(slow, &request, 7));  // and then nothing for a while
+    DriverConnection other = connect();
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(other.call(0), (1 << 8) | 10);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 300ms);
+    // The slow one's request completes later and is answered all the same.
+    ASSERT_TRUE(writeFully(slow, reinterpret_cast<uint8_t *>(&request) + 7, sizeof request - 7));
+    protocol::Reply reply{};
+    ASSERT_TRUE(readFully(slow, &reply, sizeof reply));
+    EXPECT_EQ(reply.ax, (1 << 8) | 10);
+    close(slow);
+}
+
 TEST_F(DriverTest, TermSignalRemovesTheSocket) {
     load();
     DriverConnection driver = connect();

@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/dos.h"
+#include "platform/console.h"
 #include "platform/testing.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST(MouseDriver, PressesAndReleasesAreCountedPerButtonAndCleared) {
         "click 10 11\nclick 20 21\nrclick 30 31\nwait 1\nwait 1\nwait 1\n");
     call(0);
     // Let all three clicks in: each waits until the input before it has lain long enough.
-    while (platform::detail::mouseState().presses[1] == 0) call(3);
+    while (platform::detail::mouseState().presses[1] == 0) platform::KeyPressed();
     platform::Registers left = call(5, 0);
     EXPECT_EQ(left.bx, 2);
     EXPECT_EQ(left.cx, 20);  // where the last press was

@@ -21,18 +21,16 @@ TEST(BoardSetupTakes, KeysAndOnlyClicksInsideTheFourAreas) {
         int16_t event, x, y;
         bool takes;
     } cases[] = {
-        {'x', 0, 0, true},         {0x4800, 0, 0, true},      {-1, 300, 370, true},
-        {-1, 280, 370, false},     {-1, 345, 370, false},     {-1, 281, 176, true},
-        {-1, 300, 175, false},     {-1, 300, 390, false},     {-1, 361, 330, true},
-        {-1, 360, 330, false},     {-1, 529, 349, true},      {-1, 450, 350, false},
-        {-1, 450, 325, false},     {-1, 486, 299, true},      {-1, 485, 250, false},
-        {-1, 500, 300, false},     {-1, 116, 361, true},      {-1, 110, 370, false},
-        {-1, 172, 370, true},      {-1, 175, 370, false},     {-1, 150, 385, false},
-        {-1, 200, 200, false},
+        {'x', 0, 0, true},     {0x4800, 0, 0, true},  {-1, 300, 370, true},  {-1, 280, 370, false},
+        {-1, 345, 370, false}, {-1, 281, 176, true},  {-1, 300, 175, false}, {-1, 300, 390, false},
+        {-1, 361, 330, true},  {-1, 360, 330, false}, {-1, 529, 349, true},  {-1, 450, 350, false},
+        {-1, 450, 325, false}, {-1, 486, 299, true},  {-1, 485, 250, false}, {-1, 500, 300, false},
+        {-1, 116, 361, true},  {-1, 110, 370, false}, {-1, 172, 370, true},  {-1, 175, 370, false},
+        {-1, 150, 385, false}, {-1, 200, 200, false},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(boardSetupTakes(c.event, c.x, c.y), c.takes) << c.event << " " << c.x << ","
-                                                               << c.y;
+        EXPECT_EQ(boardSetupTakes(c.event, c.x, c.y), c.takes)
+            << c.event << " " << c.x << "," << c.y;
     }
 }
 
@@ -93,17 +91,17 @@ TEST_F(BoardSetupTest, PanelShowsSwatchesButtonsAndCurrentChoices) {
     EXPECT_EQ(pixelAt(boardLeft + 100, boardTop + 215), platform::Blue);  // the dividing line
     EXPECT_EQ(pixelAt(boardLeft + 250, boardTop + 100), platform::Blue);
     // Multiple Choice and sound off are marked in red; the other two lines are not.
-    EXPECT_TRUE(colourIn(platform::Red, boardLeft + 255, boardTop + 65, boardLeft + 268,
-                         boardTop + 80));
-    EXPECT_TRUE(colourIn(platform::Red, boardLeft + 255, boardTop + 140, boardLeft + 268,
-                         boardTop + 155));
-    EXPECT_FALSE(colourIn(platform::Red, boardLeft + 252, boardTop + 39, boardLeft + 268,
-                          boardTop + 60));
-    EXPECT_FALSE(colourIn(platform::Red, boardLeft + 252, boardTop + 110, boardLeft + 268,
-                          boardTop + 135));
+    EXPECT_TRUE(
+        colourIn(platform::Red, boardLeft + 255, boardTop + 65, boardLeft + 268, boardTop + 80));
+    EXPECT_TRUE(
+        colourIn(platform::Red, boardLeft + 255, boardTop + 140, boardLeft + 268, boardTop + 155));
+    EXPECT_FALSE(
+        colourIn(platform::Red, boardLeft + 252, boardTop + 39, boardLeft + 268, boardTop + 60));
+    EXPECT_FALSE(
+        colourIn(platform::Red, boardLeft + 252, boardTop + 110, boardLeft + 268, boardTop + 135));
     // The category names are written between the swatches and the buttons.
-    EXPECT_TRUE(colourIn(platform::Black, boardLeft + 70, boardTop + 40, boardLeft + 194,
-                         boardTop + 60));
+    EXPECT_TRUE(
+        colourIn(platform::Black, boardLeft + 70, boardTop + 40, boardLeft + 194, boardTop + 60));
 }
 
 TEST_F(BoardSetupTest, TrueOrFalseMovesTheMarkerWithoutTheFixedPart) {
@@ -113,8 +111,8 @@ TEST_F(BoardSetupTest, TrueOrFalseMovesTheMarkerWithoutTheFixedPart) {
         EXPECT_EQ(fixedDraws(), 1) << script;
         EXPECT_TRUE(colourIn(platform::Red, boardLeft + 255, boardTop + 40, boardLeft + 268,
                              boardTop + 55));
-        EXPECT_FALSE(colourIn(platform::Red, boardLeft + 252, boardTop + 61, boardLeft + 268,
-                              boardTop + 85))
+        EXPECT_FALSE(
+            colourIn(platform::Red, boardLeft + 252, boardTop + 61, boardLeft + 268, boardTop + 85))
             << "the old marker is wiped";
     }
 }
@@ -124,9 +122,12 @@ TEST_F(BoardSetupTest, OptionKeysAndClicksSetTheirValue) {
         const char *script;
         bool trueOrFalse, soundOn;
     } cases[] = {
-        {"key t\nkey s", true, true},          {"key T\nkey S\nkey m", false, true},
-        {"key s\nkey N", false, false},        {"click 500 190\nclick 500 210", false, false},
-        {"click 500 260\nclick 500 190", true, true}, {"click 500 240", false, false},
+        {"key t\nkey s", true, true},
+        {"key T\nkey S\nkey m", false, true},
+        {"key s\nkey N", false, false},
+        {"click 500 190\nclick 500 210", false, false},
+        {"click 500 260\nclick 500 190", true, true},
+        {"click 500 240", false, false},
         {"click 500 260\nclick 500 285", false, false},
     };
     for (const Case &c : cases) {
@@ -156,9 +157,9 @@ TEST_F(BoardSetupTest, NumberRowBandsSetTheCount) {
         const char *script;
         int count;
     } cases[] = {
-        {"click 362 340", 1}, {"click 402 340", 1}, {"click 403 340", 2}, {"click 446 340", 3},
-        {"click 488 340", 3}, {"click 489 340", 4}, {"click 529 330", 4}, {"key 4", 4},
-        {"key 1", 1},
+        {"click 362 340", 1}, {"click 402 340", 1}, {"click 403 340", 2},
+        {"click 446 340", 3}, {"click 488 340", 3}, {"click 489 340", 4},
+        {"click 529 330", 4}, {"key 4", 4},         {"key 1", 1},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(run(std::string(c.script) + "\nkey o")) << c.script;
@@ -172,6 +173,7 @@ TEST_F(BoardSetupTest, RandomGivesFiveDifferentCategoriesAndRepaintsOnlyTheNames
             start(std::string(script) + "\nkey o");
             board::prepareBoard();
             gameSettings.slotCategory = {0, 8, 8, 8, 8, 8};
+            platform::RandSeed = 77u + static_cast<uint32_t>(round);
             ASSERT_TRUE(runWithState());
             std::set<int> seen;
             for (int slot = 1; slot <= 5; ++slot) {
@@ -182,7 +184,6 @@ TEST_F(BoardSetupTest, RandomGivesFiveDifferentCategoriesAndRepaintsOnlyTheNames
             }
             EXPECT_EQ(seen.size(), 5u) << script;
             EXPECT_EQ(fixedDraws(), 1) << script;
-            platform::Randomize();
         }
     }
 }
@@ -220,7 +221,8 @@ TEST_F(BoardSetupTest, AllRunsTheChooserForEachSlotWithItsTitle) {
         Picture snapped = readSnapshot(snapshotPath("all" + std::to_string(slot)));
         start("key a");
         chooseCategory(slot);
-        EXPECT_TRUE(sameArea(snapped, currentScreen(), boardLeft, boardTop, boardRight, boardTop + 60))
+        EXPECT_TRUE(
+            sameArea(snapped, currentScreen(), boardLeft, boardTop, boardRight, boardTop + 60))
             << "title of slot " << slot;
     }
 }
@@ -230,10 +232,9 @@ TEST_F(BoardSetupTest, SlotKeysAndClicksRunTheChooserForThatSlot) {
         const char *open;
         int slot;
     } cases[] = {
-        {"key r", 1},           {"key B", 2},           {"key y", 3},
-        {"key G", 4},           {"key v", 5},           {"click 300 176", 1},
-        {"click 300 200", 1},   {"click 300 201", 2},   {"click 300 250", 3},
-        {"click 300 251", 4},   {"click 300 276", 5},   {"click 300 300", 5},
+        {"key r", 1},         {"key B", 2},         {"key y", 3},         {"key G", 4},
+        {"key v", 5},         {"click 300 176", 1}, {"click 300 200", 1}, {"click 300 201", 2},
+        {"click 300 250", 3}, {"click 300 251", 4}, {"click 300 276", 5}, {"click 300 300", 5},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(run(std::string(c.open) + "\nkey h\nkey o")) << c.open;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/state.h"
+#include "platform/console.h"
 #include "platform/graph.h"
 #include "setup/setup.h"
 #include "setup_fixture.h"
@@ -18,8 +19,8 @@ TEST(ChooserLetterAt, BandsOfTheBoxRow) {
     struct Case {
         int c, letter;
     } cases[] = {
-        {14, 0}, {15, 1}, {45, 1}, {46, 2},  {95, 2},  {96, 3},  {135, 3}, {136, 4},
-        {175, 4}, {176, 5}, {215, 5}, {216, 6}, {255, 6}, {256, 7}, {295, 7}, {296, 8},
+        {14, 0},  {15, 1},  {45, 1},  {46, 2},   {95, 2},   {96, 3},  {135, 3}, {136, 4},
+        {175, 4}, {176, 5}, {215, 5}, {216, 6},  {255, 6},  {256, 7}, {295, 7}, {296, 8},
         {335, 8}, {336, 9}, {375, 9}, {376, 10}, {415, 10}, {416, 0}, {421, 0}, {-5, 0},
     };
     for (const Case &c : cases) EXPECT_EQ(chooserLetterAt(c.c), c.letter) << c.c;
@@ -37,7 +38,8 @@ protected:
     // The slot's category, with every other slot checked unchanged.
     int chosen(int slot) const {
         for (int other = 1; other <= board::slotCount; ++other) {
-            if (other != slot) EXPECT_EQ(gameSettings.slotCategory[other], before[other]);
+            if (other == slot) continue;
+            EXPECT_EQ(gameSettings.slotCategory[other], before[other]) << other;
         }
         return gameSettings.slotCategory[slot];
     }
@@ -55,7 +57,8 @@ TEST_F(ChooserTest, LettersAToHChooseInEitherCase) {
 }
 
 TEST_F(ChooserTest, LettersBeyondThePageAndPagingKeysDoNotChoose) {
-    ASSERT_TRUE(choose(3, "key i\nkey j\nkey I\nkey J\nkey p\nkey N\nkey z\nkey 1\nkey Enter\nkey c"));
+    ASSERT_TRUE(
+        choose(3, "key i\nkey j\nkey I\nkey J\nkey p\nkey N\nkey z\nkey 1\nkey Enter\nkey c"));
     EXPECT_EQ(chosen(3), 3);
 }
 
@@ -67,8 +70,8 @@ TEST_F(ChooserTest, PagingWithOnePageRedrawsTheSamePage) {
     EXPECT_EQ(chosen(1), 2);
     EXPECT_TRUE(sameArea(plain, currentScreen(), boardLeft, boardTop, boardRight, boardBottom));
     // With one page neither Prev nor Next is drawn.
-    EXPECT_FALSE(colourIn(platform::LightGray, boardLeft + 10, boardTop + 5, boardLeft + 50,
-                          boardTop + 23));
+    EXPECT_FALSE(
+        colourIn(platform::LightGray, boardLeft + 10, boardTop + 5, boardLeft + 50, boardTop + 23));
     EXPECT_FALSE(colourIn(platform::LightGray, boardLeft + 380, boardTop + 5, boardLeft + 420,
                           boardTop + 23));
 }
@@ -78,17 +81,18 @@ TEST_F(ChooserTest, ClickAcceptanceAndBands) {
         const char *script;
         int category;  // 6: unchanged
     } cases[] = {
-        {"click 110 365\nkey d", 4},   // over box A's left edge, but x must exceed 114
-        {"click 120 365", 1},          // box A
+        {"click 110 365\nkey d", 4},  // over box A's left edge, but x must exceed 114
+        {"click 120 365", 1},         // box A
         {"click 200 350\nclick 200 380\nkey e", 5},  // y 350 and 380 refused
-        {"click 200 351", 3},          // c = 107, band C
+        {"click 200 351", 3},                        // c = 107, band C
         {"click 200 379", 3},
-        {"click 139 365", 2},          // c = 46: band B begins
-        {"click 388 365", 8},          // c = 295, band H
-        {"click 430 365", 6},          // c = 337, band I: no box, ends without a change
+        {"click 139 365", 2},  // c = 46: band B begins
+        {"click 388 365", 7},  // c = 295, band G
+        {"click 389 365", 8},  // c = 296, band H
+        {"click 430 365", 6},  // c = 337, band I: no box, ends without a change
         {"click 434 365", 6},
-        {"click 435 365\nkey a", 1},   // x must be below boxesRight + 100
-        {"click 300 300\nkey g", 7},   // a click above the box row
+        {"click 435 365\nkey a", 1},  // x must be below boxesRight + 100
+        {"click 300 300\nkey g", 7},  // a click above the box row
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(choose(4, c.script)) << c.script;
@@ -98,11 +102,11 @@ TEST_F(ChooserTest, ClickAcceptanceAndBands) {
 
 TEST_F(ChooserTest, PageShowsTitleListAndBoxes) {
     ASSERT_TRUE(choose(4, "key c"));
-    EXPECT_EQ(pixelAt(boardLeft + 1, boardTop + 100), platform::White);    // the frame
+    EXPECT_EQ(pixelAt(boardLeft + 1, boardTop + 100), platform::White);  // the frame
     EXPECT_EQ(pixelAt(boardLeft + 454, boardTop + 100), platform::White);
     EXPECT_EQ(pixelAt(boardLeft + 100, boardTop + 100), platform::Black);  // cleared inside
-    EXPECT_TRUE(colourIn(platform::Yellow, boardLeft + 60, boardTop + 10, boardLeft + 450,
-                         boardTop + 28));
+    EXPECT_TRUE(
+        colourIn(platform::Yellow, boardLeft + 60, boardTop + 10, boardLeft + 450, boardTop + 28));
     EXPECT_TRUE(colourIn(platform::LightGreen, boardLeft + 75, boardTop + 30, boardLeft + 450,
                          boardTop + 45));
     // Eight boxes at x = 15, 55, ... 295; none where a ninth would stand.
@@ -142,19 +146,22 @@ TEST_F(ChooserTest, TitleNamesTheSlot) {
     }
 }
 
-TEST_F(ChooserTest, ChoiceShowsTheBoxPressed) {
-    start("key c");
-    gameSettings.slotCategory[1] = 6;
-    std::string pressed = snapshotPath("pressed");
-    // The press is over before the chooser returns, so it is caught in the
-    // middle: a second chooser waits after the first one's press... instead
-    // measure the virtual time the choice takes.
-    unsigned long long startMs = platform::GetMaxX() >= 0 ? 0 : 1;
-    (void)startMs;
+TEST_F(ChooserTest, ChoiceShowsTheBoxPressedBeforeReturning) {
+    // The key comes at once; the time to the return is the press.
+    for (const char *script : {"key c", "key j\nkey c"}) {
+        start(script);
+        uint64_t begin = platform::ClockMs();
+        ASSERT_TRUE(ranToEnd([] { chooseCategory(1); }));
+        EXPECT_GE(platform::ClockMs() - begin, widgets::pressDelay) << script;
+        EXPECT_EQ(gameSettings.slotCategory[1], 3);
+        EXPECT_EQ(pixelAt(boardLeft + 95 + 1, boardTop + 213 + 1), platform::White)
+            << "box C is raised again";
+    }
+    // Without a choice there is no press.
+    start("click 430 365");
+    uint64_t begin = platform::ClockMs();
     ASSERT_TRUE(ranToEnd([] { chooseCategory(1); }));
-    EXPECT_EQ(gameSettings.slotCategory[1], 3);
-    // The raised box C is drawn again after the press.
-    EXPECT_EQ(pixelAt(boardLeft + 95 + 1, boardTop + 213 + 1), platform::White);
+    EXPECT_LT(platform::ClockMs() - begin, widgets::pressDelay);
 }
 
 TEST_F(ChooserTest, SlotOutsideOneToFiveIsRefused) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
@@ -132,7 +133,8 @@ protected:
         s.trueOrFalse = false;
         s.soundOn = false;
         s.playerCount = 3;
-        for (int i = 1; i <= board::maxPlayers; ++i) s.playerNames[i] = "Player" + std::to_string(i);
+        for (int i = 1; i <= board::maxPlayers; ++i)
+            s.playerNames[i] = "Player" + std::to_string(i);
         s.slotCategory = {0, 1, 2, 3, 4, 5};
     }
 
@@ -147,7 +149,7 @@ protected:
     }
 
     static std::string snapshotPath(const std::string &name) {
-        return ::testing::TempDir() + "setup_" + name + ".png";
+        return ::testing::TempDir() + "setup_" + std::to_string(getpid()) + "_" + name + ".png";
     }
 };
 

@@ -93,6 +93,12 @@ public:
         std::lock_guard lock(mutex_);
         hangUpOn_ = function;
     }
+    // The song ends on its own just as a request for FUNCTION comes in: the
+    // status byte reads 0 before the answer is sent, whatever the answer.
+    void endSongOn(uint16_t function) {
+        std::lock_guard lock(mutex_);
+        endSongOn_ = function;
+    }
     // The status byte as the driver writes it when a song ends or starts.
     void setStatus(uint8_t value) {
         std::lock_guard lock(mutex_);
@@ -185,6 +191,7 @@ private:
         if (passed >= 0) mapStatus(passed, request.statusOffset);
         calls_.push_back(call);
         if (request.bx == hangUpOn_) return false;
+        if (status_ && request.bx == endSongOn_) *status_ = 0;
         auto found = answers_.find(request.bx);
         proto::Reply reply{proto::replyMagic, found == answers_.end() ? uint16_t{0} : found->second,
                            0};
@@ -218,6 +225,7 @@ private:
     std::mutex mutex_;
     std::map<uint16_t, uint16_t> answers_;
     uint16_t hangUpOn_ = 0xFFFF;
+    uint16_t endSongOn_ = 0xFFFF;
     std::vector<DriverCall> calls_;
     void *statusMap_ = nullptr;
     std::size_t statusMapSize_ = 0;

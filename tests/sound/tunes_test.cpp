@@ -20,9 +20,8 @@ Notes playedNotes() {
     const auto &events = platform::testing::soundEvents();
     Notes notes;
     for (std::size_t i = 0; i < events.size(); ++i) {
-        unsigned length = i + 1 < events.size()
-                              ? static_cast<unsigned>(events[i + 1].ms - events[i].ms)
-                              : 0;
+        unsigned length =
+            i + 1 < events.size() ? static_cast<unsigned>(events[i + 1].ms - events[i].ms) : 0;
         notes.emplace_back(events[i].hertz, length);
     }
     return notes;

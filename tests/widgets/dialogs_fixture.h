@@ -93,9 +93,9 @@ protected:
         platform::testing::startScript(script + "\nwait 1\nwait 1\nwait 1\n");
         platform::detail::resetFontRegistrations();
         platform::RegisterBGIdriver(platform::EgaVgaDriverProc());
-        for (auto font : {platform::SmallFontProc, platform::TriplexScrFontProc,
-                          platform::TriplexFontProc, platform::SansSerifFontProc,
-                          platform::GothicFontProc, platform::SimplexFontProc})
+        for (auto font :
+             {platform::SmallFontProc, platform::TriplexScrFontProc, platform::TriplexFontProc,
+              platform::SansSerifFontProc, platform::GothicFontProc, platform::SimplexFontProc})
             platform::RegisterBGIfont(font());
         int driver = platform::VGA, mode = platform::VGAHi;
         platform::InitGraph(driver, mode, "");

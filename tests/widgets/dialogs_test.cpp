@@ -2,10 +2,12 @@
 // viewport corner rules, the saved screen and the heap-overflow end.
 #include "widgets/dialogs.h"
 
+#include <functional>
 #include <string>
 
 #include "dialogs_fixture.h"
 #include "platform/console.h"
+#include "widgets/textentry.h"
 #include "words/ask.h"
 
 namespace {
@@ -165,16 +167,16 @@ TEST_F(DialogsTest, ChooseNumberZonesTileTheBandWithoutTheViewportCorner) {
         std::string script;
         int number;
     } cases[] = {
-        {"click 231 290", 1},           // x + 96
-        {"click 232 290", 2},           // x + 97
-        {"click 155 290\nkey 3", 3},    // x + 20 is ignored
-        {"click 475 305", 4},           // x + 340
-        {"click 476 290\nkey 1", 1},    // right of the band
-        {"click 200 279\nkey 2", 2},    // above the band
+        {"click 231 290", 1},         // x + 96
+        {"click 232 290", 2},         // x + 97
+        {"click 155 290\nkey 3", 3},  // x + 20 is ignored
+        {"click 475 305", 4},         // x + 340
+        {"click 476 290\nkey 1", 1},  // right of the band
+        {"click 200 279\nkey 2", 2},  // above the band
         {"move 200 290\nkey y\nkey Enter\nkey 4", 4},
         {"key Left\nkey 2", 2},
-        {"click 316 290", 3},           // x + 181
-        {"click 400 290", 4},           // x + 265
+        {"click 316 290", 3},  // x + 181
+        {"click 400 290", 4},  // x + 265
     };
     for (const Case &c : cases) {
         start(c.script);
@@ -213,12 +215,40 @@ TEST_F(DialogsTest, ButtonPressTakesItsDelay) {
 }
 
 TEST_F(DialogsTest, NoHeapForTheSavedScreenEndsWithRunTimeError203) {
-    start("key y");
-    widgets::detail::setImageHeapExhausted(true);
-    uint8_t answer = 0;
-    EXPECT_EQ(haltStatus([&] { widgets::askYesNo(140, 180, answer, "Sure?"); }), 203);
-    ASSERT_FALSE(platform::testing::consoleLines().empty());
-    EXPECT_EQ(platform::testing::consoleLines().back().rfind("Runtime error 203 at ", 0), 0u);
+    struct Case {
+        const char *what;
+        std::function<void()> call;
+    } cases[] = {
+        {"askYesNo",
+         [] {
+             uint8_t a = 0;
+             widgets::askYesNo(140, 180, a, "Sure?");
+         }},
+        {"showContinueBox", [] { widgets::showContinueBox(140, 365); }},
+        {"messageBox", [] { widgets::messageBox(true, "Correct", "", words::boardLayout); }},
+        {"chooseNumber", [] { widgets::chooseNumber(135, 215, "How many players?"); }},
+        {"enterPlayerName", [] { widgets::enterPlayerName(1); }},
+    };
+    for (const Case &c : cases) {
+        start("key y\nkey o\nkey 1\nkey Enter");
+        widgets::detail::setImageHeapExhausted(true);
+        EXPECT_EQ(haltStatus(c.call), 203) << c.what;
+        ASSERT_FALSE(platform::testing::consoleLines().empty());
+        EXPECT_EQ(platform::testing::consoleLines().back().rfind("Runtime error 203 at ", 0), 0u)
+            << c.what;
+    }
+}
+
+TEST_F(DialogsTest, ContinueBoxInAViewportAddsTheCorner) {
+    // Box at (10, 20) of a viewport at (93, 140): OK drawn at screen 253-313 x 225-250.
+    start("click 170 100\nclick 260 230");
+    platform::SetViewPort(93, 140, 548, 396, false);
+    widgets::showContinueBox(10, 20);
+    SUCCEED() << "the click where OK is drawn closes the box";
+    start("click 170 100");
+    platform::SetViewPort(93, 140, 548, 396, false);
+    EXPECT_EQ(haltStatus([] { widgets::showContinueBox(10, 20); }), 64)
+        << "a click at the corner-less position keeps it waiting";
 }
 
 }  // namespace

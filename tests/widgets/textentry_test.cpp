@@ -118,10 +118,10 @@ TEST(Hint, MasksLettersAndDigitsAndRevealsOneCharacter) {
     } cases[] = {
         {"abc def", {3, 5}, "*** *e*"},  // the blank is drawn again
         {"abc def", {0}, "a** ***"},
-        {"o'er", {1}, "*'**"},           // the apostrophe drawn: no letter shown
+        {"o'er", {1}, "*'**"},  // the apostrophe drawn: no letter shown
         {"o'er", {3}, "*'*r"},
         {"Ab-9!", {3}, "**-9!"},
-        {"   ", {0}, "   "},            // only blanks: the hint as it is
+        {"   ", {0}, "   "},  // only blanks: the hint as it is
         {"", {0}, ""},
     };
     for (const Case &c : cases) {
@@ -134,7 +134,8 @@ TEST(Hint, TheRevealedPositionIsAnyNonBlankOne) {
     std::vector<int> seen(word.size());
     for (int k = 0; k < static_cast<int>(word.size()); ++k) {
         std::string hint = widgets::makeHint(word, draws({k, 4}));
-        for (std::size_t i = 0; i < word.size(); ++i) seen[i] += hint[i] == word[i] && word[i] != ' ';
+        for (std::size_t i = 0; i < word.size(); ++i)
+            seen[i] += hint[i] == word[i] && word[i] != ' ';
         EXPECT_EQ(hint[2], ' ');
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 1, 0, 1, 2}));

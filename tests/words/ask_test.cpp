@@ -149,8 +149,8 @@ TEST(QuestionLines, SplitAtTheLastBlankUpToCharacter47) {
         std::string sentence, first, second;
     } cases[] = {
         {std::string(46, 'a'), std::string(46, 'a') + " ", ""},
-        {forty + " bbbbbb", forty + " ", "bbbbbb "},                      // 47 characters
-        {forty + " bbbbb c", forty + " bbbbb ", "c "},                    // blank at 47
+        {forty + " bbbbbb", forty + " ", "bbbbbb "},    // 47 characters
+        {forty + " bbbbb c", forty + " bbbbb ", "c "},  // blank at 47
         {forty + " bbbbbbbbbb cc", forty + " ", "bbbbbbbbbb cc "},
         {"", " ", ""},
     };
@@ -165,42 +165,39 @@ TEST(QuestionLines, SplitAtTheLastBlankUpToCharacter47) {
     EXPECT_EQ(lines.first + lines.second, std::string(60, 'x') + " ");
 }
 
-TEST_F(AskTest, SolitaireQuestionRestoresTheStripsAndSetsTrueOrFalse) {
-    std::string during = snapFile("solitaire_strips");
-    startQuestion("type zz\nsnap " + during + "\nkey Enter\nkey o", "Ab cd ");
-    for (int i = 1; i <= words::entriesPerList; ++i)
-        words::wordLists[1][i].clue = "WWWWWWWWWWW MMMMMMMMMM WWWWWWWWWW";
-    paintStripes();
-    std::vector<uint8_t> before = screenCopy();
+TEST_F(AskTest, SolitaireQuestionSetsTrueOrFalseAndLeavesTheBanner) {
+    startQuestion("type zz\nkey Enter\nkey o", "Ab cd ");
     SetTextStyle(SmallFont, HorizDir, 5);  // left by the command bar's buttons
     board::gameSettings.trueOrFalse = false;
     EXPECT_EQ(ask(words::solitaireLayout), 0);
     EXPECT_TRUE(board::gameSettings.trueOrFalse);
-
-    Snapshot shown = readSnapshot(during);
-    bool stripDrawnOver = false;
-    for (int y = 140; y <= 396; ++y)
-        for (int x = 549; x <= 639; ++x) stripDrawnOver |= shown.at(x, y) != before[y * 640 + x];
-    EXPECT_TRUE(stripDrawnOver) << "the long question line reaches into the right strip";
-    std::vector<uint8_t> after = screenCopy();
-    for (int y = 140; y <= 396; ++y) {
-        for (int x : {0, 50, 92, 549, 600, 639}) {
-            ASSERT_EQ(after[y * 640 + x], before[y * 640 + x]) << x << "," << y;
-        }
-    }
-    EXPECT_EQ(GetPixel(181, 76), Cyan) << "the banner stays";
     ViewPortType view{};
     GetViewSettings(view);
     EXPECT_EQ(view.x1, 93);
+    EXPECT_EQ(view.y1, 140);
+    EXPECT_EQ(view.x2, 548);
     EXPECT_EQ(view.y2, 396);
+    SetViewPort(0, 0, 639, 479, true);
+    EXPECT_EQ(GetPixel(181, 76), Cyan) << "the banner stays";
+    EXPECT_EQ(GetPixel(250, 410), Cyan) << "the answer field painted over";
 }
 
-TEST_F(AskTest, BoardQuestionLeavesTheStripsAsTheyWere) {
-    startQuestion("key 1\nkey o");
+TEST_F(AskTest, SideStripsAreTheSameAfterTheQuestion) {
+    // A long player name, right-aligned without clipping, runs over the left
+    // strip while the question is shown.
+    std::string during = snapFile("strips");
+    startQuestion("snap " + during + "\nkey 1\nkey o");
+    board::gameSettings.playerNames[1] = std::string(80, 'M');
     paintStripes();
     std::vector<uint8_t> before = screenCopy();
     ask(words::boardLayout);
     std::vector<uint8_t> after = screenCopy();
+
+    Snapshot shown = readSnapshot(during);
+    bool stripDrawnOver = false;
+    for (int y = 140; y <= 396; ++y)
+        for (int x = 0; x <= 92; ++x) stripDrawnOver |= shown.at(x, y) != before[y * 640 + x];
+    EXPECT_TRUE(stripDrawnOver) << "the name reaches into the left strip";
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
             bool inStrip = y >= 140 && y <= 396 && (x <= 92 || x >= 549);

@@ -1,0 +1,160 @@
+// drvload and drvunload as programs: run in a game directory of their own,
+// checked by their exit status, their output and what the driver saw.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/sound/launch_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string contents(const fs::path &file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ToolsTest : public ::testing::Test {
+protected:
+    // Runs TOOL in the game directory with ARGS; the environment is the
+    // fixture's.
+    Outcome run(const std::string &tool, std::vector<std::string> args = {}) {
+        fs::path program = fs::path(VERBORA_GAME_DIR) / tool;
+        EXPECT_TRUE(fs::exists(program)) << "build " << tool << " first";
+        fs::path out = dir_.root() / "out.txt", err = dir_.root() / "err.txt";
+        pid_t child = fork();
+        if (child == 0) {
+            if (chdir(dir_.game().c_str()) != 0) _exit(127);
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+            std::string path = program.string();
+            std::vector<char *> argv{path.data()};
+            for (std::string &a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(path.c_str(), argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        Outcome outcome;
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.out = contents(out);
+        outcome.err = contents(err);
+        return outcome;
+    }
+
+    launch_test::GameDirectory dir_;
+};
+
+struct ParameterCase {
+    const char *tool;
+    std::vector<std::string> args;
+    const char *parameters;  // as the driver program sees them
+};
+
+class ParameterTest : public ToolsTest, public ::testing::WithParamInterface<ParameterCase> {};
+
+TEST_P(ParameterTest, RunsTheDriverWithTheToolsOwnParameters) {
+    const ParameterCase &c = GetParam();
+    dir_.putLoggingDriver(dir_.game());
+    Outcome outcome = run(c.tool, c.args);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out + outcome.err, "");
+    EXPECT_EQ(dir_.driverRuns(), std::vector<std::string>{(dir_.game() / "sbfmdrv.com").string() +
+                                                          "|" + c.parameters});
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ParameterTest,
+                         ::testing::Values(ParameterCase{"drvload", {}, ""},
+                                           ParameterCase{"drvunload", {}, "/u"},
+                                           ParameterCase{"drvload", {"/u", "-"}, ""},
+                                           ParameterCase{"drvunload", {"x"}, "/u"}));
+
+TEST_F(ToolsTest, TheSearchTriesHereThenSoundThenPath) {
+    fs::path sound = dir_.directory("sound"), bin = dir_.directory("bin");
+    dir_.putLoggingDriver(bin);
+    dir_.setSound(dir_.directory("empty").string() + ";" + sound.string() + "/");
+    dir_.setPath(bin.string());
+    run("drvload");  // only on PATH
+    dir_.putLoggingDriver(sound);
+    run("drvload");  // Sound before PATH
+    dir_.putLoggingDriver(dir_.game());
+    run("drvload");  // here before Sound
+    EXPECT_EQ(dir_.driverRuns(),
+              (std::vector<std::string>{(bin / "sbfmdrv.com").string() + "|",
+                                        (sound / "sbfmdrv.com").string() + "|",
+                                        (dir_.game() / "sbfmdrv.com").string() + "|"}));
+}
+
+TEST_F(ToolsTest, NoDriverAnywhereRunsNothingAndSaysNothing) {
+    for (const char *tool : {"drvload", "drvunload"}) {
+        Outcome outcome = run(tool);
+        EXPECT_EQ(outcome.status, 0) << tool;
+        EXPECT_EQ(outcome.out + outcome.err, "") << tool;
+    }
+}
+
+struct BrokenCase {
+    fs::perms mode;
+    std::string content;
+    const char *line;
+};
+
+class BrokenDriverTest : public ToolsTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenDriverTest, WritesOnlyTheDosErrorAndEndsWithZero) {
+    const BrokenCase &c = GetParam();
+    dir_.putBrokenDriver(dir_.game(), c.mode, c.content);
+    for (const char *tool : {"drvload", "drvunload"}) {
+        Outcome outcome = run(tool);
+        EXPECT_EQ(outcome.status, 0) << tool;
+        EXPECT_EQ(outcome.out + outcome.err, std::string(c.line) + "\n") << tool;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Broken, BrokenDriverTest,
+    ::testing::Values(BrokenCase{fs::perms::owner_read, "#!/bin/sh\n", "Dos Error #5"},
+                      BrokenCase{fs::perms::owner_all, std::string(64, '\x01'), "Dos Error #11"}));
+
+TEST_F(ToolsTest, UnloadWithNoDriverResidentStillRunsTheDriverProgram) {
+    if (!dir_.realDriverBuilt()) GTEST_SKIP() << "sbfmdrv.com not built";
+    dir_.putRealDriver(dir_.game());
+    Outcome outcome = run("drvunload");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "FM music driver is not loaded\n");
+    EXPECT_EQ(outcome.err, "");
+}
+
+TEST_F(ToolsTest, LoadMakesTheDriverResidentAndUnloadRemovesIt) {
+    if (!dir_.realDriverBuilt()) GTEST_SKIP() << "sbfmdrv.com not built";
+    dir_.putRealDriver(dir_.game());
+    Outcome load = run("drvload");
+    EXPECT_EQ(load.status, 0);
+    EXPECT_NE(load.out.find("FM music driver loaded at interrupt"), std::string::npos) << load.out;
+    EXPECT_TRUE(dir_.driverResident());
+    Outcome again = run("drvload");  // the driver program decides: one copy is enough
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.out.find("already loaded"), std::string::npos) << again.out;
+    Outcome unload = run("drvunload");
+    EXPECT_EQ(unload.status, 0);
+    EXPECT_NE(unload.out.find("unloaded"), std::string::npos) << unload.out;
+    EXPECT_FALSE(dir_.driverResident());
+}
+
+}  // namespace
