@@ -275,6 +275,9 @@ void drawCrossword() {
     frame(96, 118, 544, 366, Black);
     bar(102, 124, 538, 360, White);  // card face
     frame(102, 124, 538, 360, Brown);
+    // The answer plaque: cyan like the fill the game lays over the answer
+    // field once a word is in, so the black prompt reads and the fill blends.
+    tile(166, 376, 462, 431, Cyan, LightCyan, DarkGray);
 }
 
 bool writePicture(const std::string &dir, const char *name) {

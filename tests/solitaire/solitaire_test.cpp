@@ -19,6 +19,7 @@
 #include "platform/testing.h"
 #include "pointer/pointer.h"
 #include "screen_support.h"
+#include "widgets/imagebuffer.h"
 #include "words/wordlists.h"
 
 namespace solitaire {
@@ -182,6 +183,24 @@ TEST_F(SolitaireScreenTest, TallyPanelFieldsLabelsAndCountsReplaceTheOldOnes) {
     EXPECT_TRUE(showsTally(screenCopy(), 3, 1));
 }
 
+// A count of two or three digits reaches past the right edge of the correct
+// field; a smaller count afterwards must not leave the old digits there.
+TEST_F(SolitaireScreenTest, ANewCorrectCountWipesTheOldOneBeyondItsField) {
+    start("");
+    platform::SetFillStyle(platform::SolidFill, platform::Blue);
+    platform::Bar(0, 0, 639, 479);
+    keepPictureUnderTally();
+    std::vector<uint8_t> fresh = tallyReference(0, 17);
+    for (uint8_t old : {18, 188, 255}) {
+        drawTally(0, old);
+        drawTally(0, 17);
+        EXPECT_EQ(screenCopy(), fresh) << int(old);
+    }
+    drawTally(0, 0);
+    EXPECT_FALSE(platform::screen::pixels()[430 * 640 + 95] == platform::LightGreen);
+    releasePictureUnderTally();
+}
+
 TEST_F(SolitaireScreenTest, TwoHundredFiftySixCorrectAnswersShowACorrectTallyOfZero) {
     start(answers(256, "abc") + "key q\nkey y\n");
     playSolitaire();
@@ -245,6 +264,21 @@ TEST_F(SolitaireScreenTest, MissingPictureEndsTheProgramWithStatusOne) {
     EXPECT_EQ(status, 1);
     ASSERT_FALSE(platform::testing::consoleLines().empty());
     EXPECT_EQ(platform::testing::consoleLines().back(), "Can not load board, aborting ...");
+}
+
+TEST_F(SolitaireScreenTest, AFullHeapEndsTheProgramWithRunTimeError203) {
+    start("key a\n");
+    widgets::detail::setImageHeapExhausted(true);
+    int status = -1;
+    try {
+        playSolitaire();
+    } catch (const platform::testing::HaltCalled &halt) {
+        status = halt.exitCode;
+    }
+    widgets::detail::setImageHeapExhausted(false);
+    EXPECT_EQ(status, 203);
+    ASSERT_FALSE(platform::testing::consoleLines().empty());
+    EXPECT_EQ(platform::testing::consoleLines().back().rfind("Runtime error 203", 0), 0u);
 }
 
 }  // namespace
