@@ -126,8 +126,11 @@ TEST_F(FontsTest, CharacterSizesScaleTheNativeSize) {
             SCOPED_TRACE("font " + std::to_string(font) + " size " + std::to_string(c.size));
             SetTextStyle(font, HorizDir, c.size);
             double factor = static_cast<double>(c.mult) / c.div;
-            EXPECT_NEAR(TextWidth(sample), nativeWidth * factor, 1.0);
-            EXPECT_NEAR(TextHeight(sample), nativeHeight * factor, 1.0);
+            // The native figures are whole pixels already rounded, so their
+            // rounding error grows with the factor.
+            double rounding = 0.5 + 0.5 * factor;
+            EXPECT_NEAR(TextWidth(sample), nativeWidth * factor, rounding);
+            EXPECT_NEAR(TextHeight(sample), nativeHeight * factor, rounding);
         }
     }
 }

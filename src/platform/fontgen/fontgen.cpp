@@ -81,6 +81,15 @@ void measureCapitals(Font &font) {
         font.capTop = top;
         font.baseline = bottom;
     }
+    // Script ascenders rise above the capitals: the script face's top is its
+    // highest letter plus a quarter of that height as leading, so a banner set
+    // from its top keeps every stroke inside the band drawn under it.
+    if (font.number == 7) {
+        for (char c = 'a'; c <= 'z'; ++c)
+            for (const Point &p : font.glyphs[c - 32].points)
+                if (p.x != kPenUp) font.capTop = std::min(font.capTop, p.y);
+        font.capTop -= (font.baseline - font.capTop) / 4;
+    }
 }
 
 // A box from a little above the x-height to the baseline, as wide as an "n".
