@@ -1,6 +1,7 @@
 // WAV output.
 #include "fmdriver/wav.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace fmdriver {
@@ -47,12 +48,17 @@ bool WavWriter::writeHeader() {
            std::fseek(file_, 0, SEEK_END) == 0;
 }
 
+// Samples go out little-endian in chunks: one fwrite per chunk, not per sample.
 bool WavWriter::write(const int16_t *samples, size_t count) {
     if (!file_) return false;
-    uint8_t bytes[2];
-    for (size_t i = 0; i < count; ++i) {
-        put16(bytes, static_cast<uint16_t>(samples[i]));
-        if (std::fwrite(bytes, 1, 2, file_) != 2) return false;
+    constexpr size_t chunk = 2048;
+    uint8_t bytes[2 * chunk];
+    for (size_t done = 0; done < count;) {
+        size_t n = std::min(chunk, count - done);
+        for (size_t i = 0; i < n; ++i)
+            put16(bytes + 2 * i, static_cast<uint16_t>(samples[done + i]));
+        if (std::fwrite(bytes, 1, 2 * n, file_) != 2 * n) return false;
+        done += n;
     }
     dataBytes_ += static_cast<uint32_t>(count * 2);
     return true;

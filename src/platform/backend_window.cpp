@@ -6,6 +6,7 @@
 // polling loops do not burn a core.
 #include <SDL.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +31,60 @@ constexpr int idleWaitMs = 10;
 constexpr int longIdleWaitMs = 50;
 constexpr int idlePollsBeforeLongWait = 100;
 constexpr uint32_t opaque = 0xFF000000u;
+
+// Timestamps for the benchmarks (VERBORA_BENCH_LOG=FILE): one line per input
+// event taken from the queue ("input US KIND"), per frame presented
+// ("present US FINGERPRINT") and when the program waits for input again
+// ("idle US -"), in CLOCK_MONOTONIC microseconds. Off, it costs one pointer
+// test per event, per frame and per empty poll.
+class BenchLog {
+public:
+    BenchLog() {
+        const char *path = std::getenv("VERBORA_BENCH_LOG");
+        if (path && *path) file_ = std::fopen(path, "a");
+    }
+    ~BenchLog() {
+        if (file_) std::fclose(file_);
+    }
+    BenchLog(const BenchLog &) = delete;
+    BenchLog &operator=(const BenchLog &) = delete;
+
+    void input(const char *kind) {
+        if (file_) write("input", now(), kind);
+        waiting_ = false;
+    }
+    // The first poll that finds nothing after an input or a frame: the
+    // program is waiting for the player again.
+    void idle() {
+        if (!file_ || waiting_) return;
+        waiting_ = true;
+        write("idle", now(), "-");
+    }
+    void presented(const uint8_t *pixels, std::size_t count) {
+        if (!file_) return;
+        long long at = now();
+        uint32_t hash = 2166136261u;  // FNV-1a tells the frames apart
+        for (std::size_t i = 0; i < count; ++i) hash = (hash ^ pixels[i]) * 16777619u;
+        char print[16];
+        std::snprintf(print, sizeof print, "%08x", hash);
+        write("present", at, print);
+        waiting_ = false;
+    }
+
+private:
+    static long long now() {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return t.tv_sec * 1000000LL + t.tv_nsec / 1000;
+    }
+    void write(const char *what, long long at, const char *detail) {
+        std::fprintf(file_, "%s %lld %s\n", what, at, detail);
+        std::fflush(file_);
+    }
+
+    FILE *file_ = nullptr;
+    bool waiting_ = false;
+};
 
 class WindowBackend : public Backend {
 public:
@@ -77,6 +132,7 @@ public:
             inputJustFound_ = false;
             return;
         }
+        bench_.idle();
         int wait = idlePolls_ < idlePollsBeforeLongWait ? idleWaitMs : longIdleWaitMs;
         ++idlePolls_;
         if (!window_) {
@@ -174,6 +230,11 @@ private:
         if (settings().fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow("Verbora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    screen::Width * scale, screen::Height * scale, flags);
+        // A 640 x 480 picture scaled by a whole factor needs no GPU: the
+        // software renderer keeps the GL stack (tens of MiB) out of the
+        // process. SDL_RENDER_DRIVER in the environment still wins.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
         if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (renderer_) {
@@ -222,6 +283,7 @@ private:
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
+        bench_.presented(pixels, frame_.size());
     }
 
     void handle(const SDL_Event &event) {
@@ -232,6 +294,7 @@ private:
                 exposed_ = true;
                 break;
             case SDL_KEYDOWN:
+                bench_.input("key");
                 keyDown(event.key);
                 break;
             case SDL_TEXTINPUT:
@@ -242,6 +305,7 @@ private:
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
+                bench_.input(event.type == SDL_MOUSEBUTTONDOWN ? "press" : "release");
                 button(event.button);
                 break;
             default:
@@ -302,6 +366,7 @@ private:
     int idlePolls_ = 0;
     bool inputJustFound_ = false;
     SpeakerStream speaker_;
+    BenchLog bench_;
 };
 
 }  // namespace

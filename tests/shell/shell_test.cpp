@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/graph.h"
@@ -41,9 +42,9 @@ TEST(MenuChoiceAt, OnlyThePositionInTheHitRectanglesCounts) {
 
 class ShellTest : public ::testing::Test {
 protected:
-    void start(const std::string &script) {
+    void start(const std::string &script, const std::vector<std::string> &args = {}) {
         platform::testing::setHaltThrows(true);
-        platform::testing::startScript(script + "\nwait 1\nwait 1\n");
+        platform::testing::startScript(script + "\nwait 1\nwait 1\n", args);
     }
     void startScreen(const std::string &script) {
         start(script);
@@ -125,7 +126,8 @@ TEST_F(ShellTest, StartUpParksThePointerHidden) {
     std::filesystem::current_path(VERBORA_GAME_DIR);
     for (bool mouse : {true, false}) {
         if (!mouse) setenv("VERBORA_MOUSE", "none", 1);
-        start(mouse ? "key o" : "key Ins\nkey o");
+        // "-" refuses FM music, so no Sound Blaster question comes first.
+        start(mouse ? "key o" : "key Ins\nkey o", {"-"});
         unsetenv("VERBORA_MOUSE");
         pointer::pointerDevice.mousePresent = false;  // as a fresh program constructs it
         try {

@@ -1,0 +1,311 @@
+// Every file the game reads, damaged in each way a player's disk can damage
+// it, with the outcome the game gives. The table below is the documentation:
+//
+//   file            missing           empty / truncated / corrupted      oversized
+//   f3.001 ...      Runtime error 002 lists read as they are (short        first 64 KB read
+//                   (exit 2)          lists give empty entries)
+//   neon2.pic       start goes on;    shown as far as it decodes          start goes on;
+//                   Quit: "Can not                                        Quit: "Can not
+//                   load board" (1)                                       load board" (1)
+//   voc0.pic        "Can not load board, aborting ..." (1) when missing or too large
+//   voc1.pic        the same when the board game starts
+//   cross.pcx       the same when the Questions game starts
+//   voc1/2.cmf      no question, no   not CMF: " Error #220" (exit 220);  " Error #210" (210)
+//                   music             truncated with its signature plays
+//   voc3.cmf        no question, no music; otherwise never read
+//   xvoc.ini        only its presence counts: the board game starts either way
+//   sbfmdrv.com     no question, no   not a program: "Dos Error #11",     still a program:
+//                   music             the game goes on without music      music
+//
+// A directory in a file's place counts as unreadable: the word lists stop
+// with the run-time error report 005 (access denied), the other files count as missing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Fault { missing, empty, truncated, oversized, corrupted, directory };
+
+const char *faultName(Fault fault) {
+    switch (fault) {
+        case Fault::missing: return "missing";
+        case Fault::empty: return "empty";
+        case Fault::truncated: return "truncated";
+        case Fault::oversized: return "oversized";
+        case Fault::corrupted: return "corrupted";
+        case Fault::directory: return "directory";
+    }
+    return "?";
+}
+
+// What is played after the damage: each reaches the reads of one file.
+enum class Scenario { quit, boardGame, questions, music };
+
+struct Case {
+    const char *file;
+    Fault fault;
+    Scenario scenario;
+    int status;
+    const char *console;  // a line part the console must show; "" for none of the game's reports
+};
+
+void PrintTo(const Case &c, std::ostream *out) {
+    *out << c.file << " " << faultName(c.fault) << " -> " << c.status;
+}
+
+std::string scriptFor(Scenario scenario) {
+    switch (scenario) {
+        case Scenario::quit: return "key o\nwait 1\nclick 490 457\nwait 1\nkey x\n";
+        case Scenario::boardGame: return "key o\nwait 1\nclick 100 420\nwait 1\n";
+        case Scenario::questions: return "key o\nwait 1\nclick 250 420\nwait 1\n";
+        case Scenario::music:
+            // "Yes" to the question (when it is asked), the menu's song, then the board game's.
+            return "move 200 270\nkey y\nwait 1\nkey o\nwait 1\nwait 500\nclick 100 420\nwait 1\n"
+                   "wait 500\n";
+    }
+    return "";
+}
+
+std::vector<std::string> argumentsFor(Scenario scenario) {
+    if (scenario == Scenario::music) return {"+"};
+    return {"-"};
+}
+
+std::vector<char> readAll(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
+}
+
+void writeAll(const fs::path &path, const std::vector<char> &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Damage keeps the file's permissions, so a damaged program stays executable.
+void damage(const fs::path &path, Fault fault) {
+    std::vector<char> bytes = readAll(path);
+    std::mt19937 random(static_cast<unsigned>(bytes.size()));
+    switch (fault) {
+        case Fault::missing:
+            fs::remove(path);
+            break;
+        case Fault::empty:
+            writeAll(path, {});
+            break;
+        case Fault::truncated:
+            bytes.resize(bytes.size() / 3);
+            writeAll(path, bytes);
+            break;
+        case Fault::oversized:
+            // Well past every limit the readers know: 64 KB pictures, 1 MB songs.
+            for (int i = 0; i < (3 << 20); ++i) bytes.push_back(static_cast<char>('A' + i % 26));
+            writeAll(path, bytes);
+            break;
+        case Fault::corrupted:
+            for (char &byte : bytes) byte = static_cast<char>(random());
+            writeAll(path, bytes);
+            break;
+        case Fault::directory:
+            fs::remove(path);
+            fs::create_directory(path);
+            break;
+    }
+}
+
+struct Outcome {
+    int status = -1;  // -1: killed by a signal or by the time limit
+    std::string console;
+};
+
+class GameFiles : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/verbora-faults-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::path game = VERBORA_GAME_DIR;
+        ASSERT_TRUE(fs::exists(game / "lexigame")) << "build lexigame first";
+        for (const auto &entry : fs::directory_iterator(game)) {
+            if (entry.is_regular_file()) fs::copy_file(entry.path(), dir / entry.path().filename());
+        }
+        std::ofstream(dir / "xvoc.ini") << "[verbora]\r\n";
+        fs::create_directory(dir / "rt");
+        fs::permissions(dir / "rt", fs::perms::owner_all);
+    }
+    void TearDown() override {
+        unloadDriver();
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    Outcome run(Scenario scenario) {
+        std::ofstream(dir / "session.script") << scriptFor(scenario);
+        pid_t child = fork();
+        if (child == 0) exec("./lexigame", argumentsFor(scenario));
+        Outcome outcome;
+        outcome.status = waitWithTimeout(child, std::chrono::seconds(60));
+        std::stringstream text;
+        text << std::ifstream(dir / "console.txt").rdbuf();
+        outcome.console = text.str();
+        return outcome;
+    }
+
+    fs::path dir;
+
+private:
+    // A driver the game made resident leaves with the test; a damaged copy
+    // may not unload it, so the game directory's original does.
+    void unloadDriver() {
+        pid_t child = fork();
+        if (child == 0) exec(std::string(VERBORA_GAME_DIR) + "/sbfmdrv.com", {"/u"}, "unload.txt");
+        waitWithTimeout(child, std::chrono::seconds(10));
+    }
+
+    [[noreturn]] void exec(const std::string &program, const std::vector<std::string> &args,
+                           const char *consoleName = "console.txt") {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        int fd = open(consoleName, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0) _exit(127);
+        dup2(fd, STDERR_FILENO);
+        dup2(fd, STDOUT_FILENO);
+        setenv("VERBORA_SCRIPT", "session.script", 1);
+        setenv("SBFMDRV_OUTPUT", "null", 1);
+        setenv("XDG_RUNTIME_DIR", (dir / "rt").c_str(), 1);
+        unsetenv("VERBORA_MOUSE");
+        unsetenv("Sound");
+        std::vector<std::string> copies = args;
+        std::vector<char *> argv{const_cast<char *>(program.c_str())};
+        for (std::string &a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+
+    static int waitWithTimeout(pid_t child, std::chrono::seconds limit) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+bool mentionsSanitizer(const std::string &console) {
+    return console.find("Sanitizer") != std::string::npos ||
+           console.find("runtime error") != std::string::npos;
+}
+
+TEST_P(GameFiles, GiveTheGamesOwnOutcome) {
+    const Case &c = GetParam();
+    damage(dir / c.file, c.fault);
+    Outcome out = run(c.scenario);
+    EXPECT_EQ(out.status, c.status) << out.console;
+    EXPECT_FALSE(mentionsSanitizer(out.console)) << out.console;
+    if (*c.console) {
+        EXPECT_NE(out.console.find(c.console), std::string::npos) << out.console;
+    } else {
+        EXPECT_EQ(out.console.find("rror"), std::string::npos) << out.console;
+        EXPECT_EQ(out.console.find("Can not load"), std::string::npos) << out.console;
+    }
+}
+
+constexpr const char *noReport = "";
+constexpr const char *outOfInput = "script: out of input";
+constexpr const char *loadFailed = "Can not load board, aborting ...";
+constexpr const char *fileNotFound = "Runtime error 002";
+
+using F = Fault;
+using S = Scenario;
+
+const Case wordListCases[] = {
+    {"f3.001", F::missing, S::quit, 2, fileNotFound},
+    {"f6.001", F::missing, S::quit, 2, fileNotFound},
+    {"f41.001", F::empty, S::quit, 0, noReport},
+    {"f42.001", F::truncated, S::quit, 0, noReport},
+    {"f43.001", F::oversized, S::quit, 0, noReport},
+    {"f44.001", F::corrupted, S::quit, 0, noReport},
+    {"f45.001", F::corrupted, S::questions, 64, outOfInput},
+    {"f5.001", F::empty, S::boardGame, 64, outOfInput},
+    {"f5.001", F::directory, S::quit, 5, "Runtime error 005"},
+};
+
+const Case pictureCases[] = {
+    {"neon2.pic", F::missing, S::quit, 1, loadFailed},
+    {"neon2.pic", F::oversized, S::quit, 1, loadFailed},
+    {"neon2.pic", F::corrupted, S::quit, 0, noReport},
+    {"voc0.pic", F::missing, S::quit, 1, loadFailed},
+    {"voc0.pic", F::oversized, S::quit, 1, loadFailed},
+    {"voc0.pic", F::directory, S::quit, 1, loadFailed},
+    {"voc0.pic", F::empty, S::quit, 0, noReport},
+    {"voc0.pic", F::truncated, S::quit, 0, noReport},
+    {"voc0.pic", F::corrupted, S::quit, 0, noReport},
+    {"voc1.pic", F::missing, S::boardGame, 1, loadFailed},
+    {"voc1.pic", F::corrupted, S::boardGame, 64, outOfInput},
+    {"voc1.pic", F::truncated, S::boardGame, 64, outOfInput},
+    {"cross.pcx", F::oversized, S::questions, 1, loadFailed},
+    {"cross.pcx", F::empty, S::questions, 64, outOfInput},
+    {"cross.pcx", F::corrupted, S::questions, 64, outOfInput},
+};
+
+const Case songCases[] = {
+    {"voc1.cmf", F::missing, S::music, 64, outOfInput},
+    {"voc3.cmf", F::missing, S::music, 64, outOfInput},
+    {"voc1.cmf", F::empty, S::music, 220, " Error #220:  File not in CMF format "},
+    {"voc1.cmf", F::corrupted, S::music, 220, " Error #220:  File not in CMF format "},
+    {"voc1.cmf", F::truncated, S::music, 64, outOfInput},
+    {"voc1.cmf", F::oversized, S::music, 210, " Error #210:  No memory free for CMF file "},
+    {"voc2.cmf", F::corrupted, S::music, 220, " Error #220:  File not in CMF format "},
+    {"voc2.cmf", F::truncated, S::music, 64, outOfInput},
+    {"voc3.cmf", F::corrupted, S::music, 64, outOfInput},
+};
+
+const Case otherCases[] = {
+    {"xvoc.ini", F::missing, S::boardGame, 64, outOfInput},
+    {"xvoc.ini", F::empty, S::boardGame, 64, outOfInput},
+    {"xvoc.ini", F::oversized, S::boardGame, 64, outOfInput},
+    {"xvoc.ini", F::directory, S::boardGame, 64, outOfInput},
+    {"sbfmdrv.com", F::missing, S::music, 64, outOfInput},
+    {"sbfmdrv.com", F::directory, S::music, 64, outOfInput},
+    {"sbfmdrv.com", F::empty, S::music, 64, "Dos Error #11"},
+    {"sbfmdrv.com", F::corrupted, S::music, 64, "Dos Error #11"},
+    {"sbfmdrv.com", F::truncated, S::music, 64, outOfInput},
+    {"sbfmdrv.com", F::oversized, S::music, 64, outOfInput},
+};
+
+std::string caseName(const ::testing::TestParamInfo<Case> &info) {
+    std::string name = std::string(info.param.file) + "_" + faultName(info.param.fault);
+    for (char &c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(WordLists, GameFiles, ::testing::ValuesIn(wordListCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Pictures, GameFiles, ::testing::ValuesIn(pictureCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Songs, GameFiles, ::testing::ValuesIn(songCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Others, GameFiles, ::testing::ValuesIn(otherCases), caseName);
+
+}  // namespace

@@ -1,0 +1,184 @@
+#!/bin/sh
+# Installs the build into a temporary prefix, checks the installed tree, and
+# starts the game through the launcher from a player's own game directory.
+#
+#   install_test.sh BUILD-DIRECTORY [CMAKE]
+set -u
+
+build=${1:?usage: install_test.sh BUILD-DIRECTORY [CMAKE]}
+cmake=${2:-cmake}
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/verbora-install.XXXXXX") || exit 1
+trap 'rm -rf "$tmp"' EXIT
+
+failures=0
+fail() {
+    printf 'FAIL: %s\n' "$*" >&2
+    failures=$((failures + 1))
+}
+differ() { ! cmp -s "$1" "$2"; }
+check() {  # check DESCRIPTION COMMAND...
+    description=$1
+    shift
+    "$@" || fail "$description"
+}
+
+install_into() {
+    "$cmake" --install "$build" --prefix "$1" >"$tmp/install.log" 2>&1 ||
+        { cat "$tmp/install.log" >&2; echo "FAIL: cmake --install $1" >&2; exit 1; }
+}
+
+programs="lexigame drvload drvunload sbfmdrv.com"
+data="f3.001 f41.001 f42.001 f43.001 f44.001 f45.001 f5.001 f6.001
+      neon2.pic voc0.pic voc1.pic cross.pcx voc1.cmf voc2.cmf voc3.cmf"
+
+# Width and height of a PNG file, from its IHDR chunk.
+png_size() {
+    od -An -tx1 -j12 -N12 "$1" | tr -d ' \n' | {
+        read -r chunk
+        [ "${chunk%%????????????????}" = 49484452 ] || { echo "not-png"; return; }
+        printf '%dx%d\n' "0x$(echo "$chunk" | cut -c9-16)" "0x$(echo "$chunk" | cut -c17-24)"
+    }
+}
+
+# --- the installed tree -----------------------------------------------------------------------
+prefix=$tmp/prefix
+install_into "$prefix"
+
+check "bin/verbora is an executable script" test -x "$prefix/bin/verbora"
+check "bin/verbora starts with #!/bin/sh" sh -c 'head -n1 "$1" | grep -qx "#!/bin/sh"' sh "$prefix/bin/verbora"
+for p in $programs; do
+    check "lib/verbora/$p is executable" test -x "$prefix/lib/verbora/$p"
+done
+for p in drvload drvunload sbfmdrv.com; do
+    check "bin/$p is a relative link to lib/verbora/$p" \
+        test "$(readlink "$prefix/bin/$p")" = "../lib/verbora/$p"
+    check "bin/$p leads to a program" test -x "$prefix/bin/$p"
+done
+for f in $data; do
+    check "share/games/verbora/$f is installed" test -s "$prefix/share/games/verbora/$f"
+    check "share/games/verbora/$f is the built file" cmp -s "$prefix/share/games/verbora/$f" "$build/game/$f"
+done
+check "desktop entry runs verbora" grep -qx 'Exec=verbora' "$prefix/share/applications/verbora.desktop"
+check "desktop entry names the icon" grep -qx 'Icon=verbora' "$prefix/share/applications/verbora.desktop"
+for size in 32 48 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/verbora.png
+    check "icon ${size}x${size} is a PNG of that size" test "$(png_size "$icon")" = "${size}x${size}"
+done
+for page in man6/lexigame.6 man6/verbora.6 man1/drvload.1 man1/drvunload.1 man1/sbfmdrv.com.1; do
+    file=$prefix/share/man/$page.gz
+    check "manual page $page is valid gzip" gzip -t "$file"
+    check "manual page $page is roff" sh -c 'gzip -dc "$1" | grep -q "^\.\(TH\|so\) "' sh "$file"
+done
+for doc in playing.md NOTICE-hershey.txt copyright; do
+    check "doc $doc is installed" test -s "$prefix/share/doc/verbora/$doc"
+done
+
+# --- the launcher -----------------------------------------------------------------------------
+mkdir -p "$tmp/home" "$tmp/run"
+chmod 700 "$tmp/run"
+# Nothing of the caller's environment may leak in: no display, no player directory.
+run_verbora() {  # run_verbora SCRIPT LAUNCHER [WORDS...]
+    script=$1 launcher=$2
+    shift 2
+    env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME -u Sound -u VERBORA_MOUSE \
+        -u VERBORA_SOUND_LOG -u VERBORA_SCALE -u VERBORA_FULLSCREEN HOME="$tmp/home" \
+        XDG_RUNTIME_DIR="$tmp/run" SBFMDRV_OUTPUT=null VERBORA_SEED=7 \
+        VERBORA_SCRIPT="$script" ${xdg:+XDG_DATA_HOME="$xdg"} \
+        timeout 60 "$launcher" "$@" >"$tmp/out.log" 2>&1
+}
+
+# Title, OK, Quit, a key: exit 0. A snapshot with a relative name lands in the
+# program's current directory.
+cat >"$tmp/quit.txt" <<EOF
+snap first.png
+click 320 442
+wait 1
+click 490 457
+wait 1
+key x
+EOF
+
+game=$tmp/home/.local/share/verbora
+xdg=
+# "-" refuses the music, so the game goes straight to the title; the other
+# words must reach the game untouched (no globbing, no evaluation).
+run_verbora "$tmp/quit.txt" "$prefix/bin/verbora" - '$(touch pwned)' '*' "a b"
+status=$?
+check "verbora - ... ends with exit status 0 (got $status: $(cat "$tmp/out.log"))" test "$status" = 0
+check "the game ran in ~/.local/share/verbora" test -s "$game/first.png"
+check "the command-line words were not evaluated" test ! -e "$game/pwned" -a ! -e "$tmp/home/pwned"
+for f in $programs; do
+    check "game dir links $f to the install" \
+        test "$(readlink "$game/$f")" = "$(cd "$prefix/lib/verbora" && pwd -P)/$f"
+done
+for f in $data; do
+    check "game dir links $f to the install" \
+        test "$(readlink "$game/$f")" = "$(cd "$prefix/share/games/verbora" && pwd -P)/$f"
+done
+refused=$tmp/refused.png
+cp "$game/first.png" "$refused"
+
+# Without "-" the game asks about the music first: the first screen differs.
+run_verbora "$tmp/quit.txt" "$prefix/bin/verbora"
+check "verbora without words asks first, so the script runs out (status $?)" \
+    grep -q 'script: out of input' "$tmp/out.log"
+check "the command-line words changed what the game did" differ "$game/first.png" "$refused"
+
+# The player's files stay; links to a vanished or other install are brought up to date.
+printf 'mine\r\n' >"$game/xvoc.ini"
+rm "$game/f5.001"
+printf 'own word list\r\n' >"$game/f5.001"
+ln -sfn "$tmp/gone/verbora/old.001" "$game/old.001"
+ln -sfn "$tmp/home/elsewhere" "$game/f3.001"
+prefix2=$tmp/moved
+install_into "$prefix2"
+mkdir -p "$tmp/path"
+ln -s "$prefix2/bin/verbora" "$tmp/path/verbora"  # started through a link on PATH
+(PATH="$tmp/path:$PATH" && run_verbora "$tmp/quit.txt" verbora -)
+status=$?
+check "verbora through a link on PATH ends with 0 (got $status: $(cat "$tmp/out.log"))" test "$status" = 0
+check "xvoc.ini of the player is kept" test "$(cat "$game/xvoc.ini")" = "$(printf 'mine\r')"
+check "the player's own word list is kept" test ! -L "$game/f5.001"
+check "a link into a vanished install is removed" test ! -L "$game/old.001"
+check "a changed link is put back" \
+    test "$(readlink "$game/f3.001")" = "$(cd "$prefix2/share/games/verbora" && pwd -P)/f3.001"
+check "links follow the new install" \
+    test "$(readlink "$game/lexigame")" = "$(cd "$prefix2/lib/verbora" && pwd -P)/lexigame"
+
+# An install into ~/.local keeps its data apart from the player's directory.
+install_into "$tmp/home/.local"
+run_verbora "$tmp/quit.txt" "$tmp/home/.local/bin/verbora" -
+status=$?
+check "verbora from ~/.local ends with 0 (got $status: $(cat "$tmp/out.log"))" test "$status" = 0
+check "the player's directory links the data of ~/.local" \
+    test "$(readlink "$game/f6.001")" = "$(cd "$tmp/home/.local/share/games/verbora" && pwd -P)/f6.001"
+
+# XDG_DATA_HOME, when absolute, holds the game directory.
+xdg=$tmp/xdg
+run_verbora "$tmp/quit.txt" "$prefix/bin/verbora" -
+check "with XDG_DATA_HOME the game runs in \$XDG_DATA_HOME/verbora" test -s "$xdg/verbora/first.png"
+xdg=relative/data
+rm -f "$game/first.png"
+(cd "$tmp" && run_verbora "$tmp/quit.txt" "$prefix/bin/verbora" -)
+check "a relative XDG_DATA_HOME is ignored" test -s "$game/first.png" -a ! -e "$tmp/relative"
+xdg=
+
+# No HOME and no XDG_DATA_HOME: a clear message, no game.
+env -u HOME -u XDG_DATA_HOME "$prefix/bin/verbora" >"$tmp/out.log" 2>&1
+status=$?
+check "without HOME the launcher fails (status $status)" test "$status" = 1
+check "without HOME the launcher says why" grep -q 'HOME is not set' "$tmp/out.log"
+
+# drvunload on PATH finds sbfmdrv.com there and lets it answer.
+env -u Sound XDG_RUNTIME_DIR="$tmp/run" PATH="$prefix/bin:/usr/bin:/bin" \
+    sh -c 'cd "$1" && drvunload' sh "$tmp" >"$tmp/out.log" 2>&1
+status=$?
+check "drvunload ends with 0 (got $status)" test "$status" = 0
+check "drvunload ran the driver program (got: $(cat "$tmp/out.log"))" \
+    grep -q 'FM music driver is not loaded' "$tmp/out.log"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "install test passed"
