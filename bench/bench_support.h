@@ -19,9 +19,9 @@ namespace bench {
 inline void startGraphics() {
     platform::testing::startScript("");
     platform::RegisterBGIdriver(platform::EgaVgaDriverProc());
-    for (auto font : {platform::TriplexFontProc, platform::SmallFontProc,
-                      platform::SansSerifFontProc, platform::GothicFontProc,
-                      platform::SimplexFontProc, platform::TriplexScrFontProc})
+    for (auto font :
+         {platform::TriplexFontProc, platform::SmallFontProc, platform::SansSerifFontProc,
+          platform::GothicFontProc, platform::SimplexFontProc, platform::TriplexScrFontProc})
         platform::RegisterBGIfont(font());
     int driver = platform::VGA, mode = platform::VGAHi;
     platform::InitGraph(driver, mode, "");

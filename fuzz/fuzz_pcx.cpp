@@ -9,12 +9,14 @@
 
 #include "pictures/pictures.h"
 #include "platform/graph.h"
+#include "platform/screen.h"
 #include "platform/testing.h"
 
 namespace {
 
-std::string picturePath() {
-    return "/tmp/vfz" + std::to_string(getpid()) + ".pcx";
+const std::string &picturePath() {
+    static const std::string path = "/tmp/vfz" + std::to_string(getpid()) + ".pcx";
+    return path;
 }
 
 void startGraphics() {
@@ -30,11 +32,20 @@ void startGraphics() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool started = (startGraphics(), true);
     (void)started;
-    static const std::string path = picturePath();
+    const std::string &path = picturePath();
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (!file) return 0;
     std::fwrite(data, 1, size, file);
     std::fclose(file);
     pictures::showPicture(path);
+    std::remove(path.c_str());
+    // Whatever the file held, the screen is left in the default colours.
+    const auto &colours = platform::screen::colours();
+    const auto &defaults = platform::screen::defaultColours();
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        bool same = colours[i].r == defaults[i].r && colours[i].g == defaults[i].g &&
+                    colours[i].b == defaults[i].b;
+        if (!same) __builtin_trap();
+    }
     return 0;
 }

@@ -16,7 +16,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -114,8 +116,8 @@ bool drainUntilHangUp(int fd) {
 
 // Before a hang is reported: every thread's stack, when gdb is there to show them.
 [[noreturn]] void reportHang() {
-    std::string command = "gdb -p " + std::to_string(getpid()) +
-                          " -batch -ex 'thread apply all bt' >&2 2>/dev/null";
+    std::string command =
+        "gdb -p " + std::to_string(getpid()) + " -batch -ex 'thread apply all bt' >&2 2>/dev/null";
     [[maybe_unused]] int status = std::system(command.c_str());
     __builtin_trap();
 }
@@ -125,6 +127,12 @@ bool drainUntilHangUp(int fd) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1) return 0;
     static Driver *driver = new Driver;
+    static bool cleanUp = (std::atexit([] {
+                               std::error_code ignored;
+                               std::filesystem::remove_all(driver->directory, ignored);
+                           }),
+                           true);
+    (void)cleanUp;
     driver->ensureRunning();
     uint8_t controlByte = data[0];
     const uint8_t *stream = data + 1;

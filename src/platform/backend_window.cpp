@@ -60,13 +60,16 @@ public:
         waiting_ = true;
         write("idle", now(), "-");
     }
-    void presented(const uint8_t *pixels, std::size_t count) {
+    // Frames: the time a present begins, then the frame when it is done
+    // ("present US FINGERPRINT:MICROSECONDS-IT-TOOK").
+    long long presenting() { return file_ ? now() : 0; }
+    void presented(long long began, const uint8_t *pixels, std::size_t count) {
         if (!file_) return;
         long long at = now();
         uint32_t hash = 2166136261u;  // FNV-1a tells the frames apart
         for (std::size_t i = 0; i < count; ++i) hash = (hash ^ pixels[i]) * 16777619u;
-        char print[16];
-        std::snprintf(print, sizeof print, "%08x", hash);
+        char print[32];
+        std::snprintf(print, sizeof print, "%08x:%lld", hash, at - began);
         write("present", at, print);
         waiting_ = false;
     }
@@ -230,23 +233,34 @@ private:
         if (settings().fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow("Verbora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    screen::Width * scale, screen::Height * scale, flags);
-        // A 640 x 480 picture scaled by a whole factor needs no GPU: the
-        // software renderer keeps the GL stack (tens of MiB) out of the
-        // process. SDL_RENDER_DRIVER in the environment still wins.
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (window_) renderer_ = createRenderer();
         if (renderer_) {
             SDL_RenderSetLogicalSize(renderer_, screen::Width, screen::Height);
             SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
             texture_ =
                 SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   screen::Width, screen::Height);
+            // The picture is opaque: a copy, not a blend, on every present.
+            if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
         }
         if (texture_) return true;
         reason = std::string("no display: ") + SDL_GetError();
         return false;
+    }
+
+    // A 640 x 480 picture scaled by a whole factor needs no GPU: the software
+    // renderer keeps the GL stack (tens of MiB) out of the process. Where the
+    // video driver has no framebuffer of its own (Wayland), the default
+    // renderer is taken. SDL_RENDER_DRIVER in the environment still wins.
+    SDL_Renderer *createRenderer() {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_Renderer *renderer = SDL_CreateRenderer(window_, -1, 0)) return renderer;
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        if (SDL_Renderer *renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC))
+            return renderer;
+        return SDL_CreateRenderer(window_, -1, 0);
     }
 
     void destroyWindow() {
@@ -272,6 +286,7 @@ private:
     }
 
     void present() {
+        long long began = bench_.presenting();
         const uint8_t *pixels = screen::pixels();
         const auto &colours = screen::colours();
         uint32_t palette[16];
@@ -283,7 +298,7 @@ private:
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
-        bench_.presented(pixels, frame_.size());
+        bench_.presented(began, pixels, frame_.size());
     }
 
     void handle(const SDL_Event &event) {

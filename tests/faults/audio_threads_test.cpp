@@ -37,8 +37,8 @@ TEST_F(AudioThreads, SpeakerToneChangesWhileTheCallbackRuns) {
 std::vector<uint8_t> notes() {
     std::vector<uint8_t> data = {0x00, 0xC0, 0x00};
     for (int i = 0; i < 50; ++i) {
-        data.insert(data.end(), {0x01, 0x90, uint8_t(48 + i % 24), 100, 0x01, 0x80,
-                                 uint8_t(48 + i % 24), 0});
+        data.insert(data.end(),
+                    {0x01, 0x90, uint8_t(48 + i % 24), 100, 0x01, 0x80, uint8_t(48 + i % 24), 0});
     }
     data.insert(data.end(), {0x00, 0xFF, 0x2F, 0x00});
     return data;

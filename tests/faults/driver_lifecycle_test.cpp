@@ -144,17 +144,26 @@ protected:
     std::string runtime, directory, socketPath, output;
 };
 
+// The descriptor count once the last client's hang-up has been seen.
+int settledDescriptors(pid_t pid) {
+    int count = openDescriptors(pid);
+    for (int same = 0; same < 3;) {
+        std::this_thread::sleep_for(50ms);
+        int now = openDescriptors(pid);
+        same = now == count ? same + 1 : 0;
+        count = now;
+    }
+    return count;
+}
+
 TEST_F(DriverLifecycle, AThousandClientsLeaveDescriptorsAndMemoryFlat) {
     pid_t pid = load();
     ASSERT_GT(pid, 0);
     for (int i = 0; i < 50; ++i) oneClient();  // let the allocator settle
-    ASSERT_TRUE(waitFor([&] { return openDescriptors(pid) > 0; }));
-    int descriptors = openDescriptors(pid);
+    int descriptors = settledDescriptors(pid);
     long memory = residentKilobytes(pid);
     for (int i = 0; i < 1000 && !HasFatalFailure(); ++i) oneClient();
-    // The last client's hang-up may still be on its way.
-    EXPECT_TRUE(waitFor([&] { return openDescriptors(pid) == descriptors; }))
-        << openDescriptors(pid) << " descriptors, " << descriptors << " before";
+    EXPECT_LE(settledDescriptors(pid), descriptors);
     EXPECT_LT(residentKilobytes(pid) - memory, 2048) << "from " << memory << " kB";
 }
 

@@ -2,8 +2,8 @@
 // it, with the outcome the game gives. The table below is the documentation:
 //
 //   file            missing           empty / truncated / corrupted      oversized
-//   f3.001 ...      Runtime error 002 lists read as they are (short        first 64 KB read
-//                   (exit 2)          lists give empty entries)
+//   f3.001 ...      Runtime error 002 lists read as they are (short        first 1 MB read,
+//                   (exit 2)          lists give empty entries)           200 lines used
 //   neon2.pic       start goes on;    shown as far as it decodes          start goes on;
 //                   Quit: "Can not                                        Quit: "Can not
 //                   load board" (1)                                       load board" (1)
@@ -12,6 +12,8 @@
 //   cross.pcx       the same when the Questions game starts
 //   voc1/2.cmf      no question, no   not CMF: " Error #220" (exit 220);  " Error #210" (210)
 //                   music             truncated with its signature plays
+//                   header fields past the end: instruments past it are not sent,
+//                   music past it: " Error #500" (exit 244 = 500 mod 256)
 //   voc3.cmf        no question, no music; otherwise never read
 //   xvoc.ini        only its presence counts: the board game starts either way
 //   sbfmdrv.com     no question, no   not a program: "Dos Error #11",     still a program:
@@ -41,16 +43,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Fault { missing, empty, truncated, oversized, corrupted, directory };
+enum class Fault {
+    missing,
+    empty,
+    truncated,
+    oversized,
+    corrupted,
+    directory,
+    tablePastEnd,  // a song whose header puts 128 instruments past the file's end
+    musicPastEnd,  // a song whose header puts the music past the file's end
+};
 
 const char *faultName(Fault fault) {
     switch (fault) {
-        case Fault::missing: return "missing";
-        case Fault::empty: return "empty";
-        case Fault::truncated: return "truncated";
-        case Fault::oversized: return "oversized";
-        case Fault::corrupted: return "corrupted";
-        case Fault::directory: return "directory";
+        case Fault::missing:
+            return "missing";
+        case Fault::empty:
+            return "empty";
+        case Fault::truncated:
+            return "truncated";
+        case Fault::oversized:
+            return "oversized";
+        case Fault::corrupted:
+            return "corrupted";
+        case Fault::directory:
+            return "directory";
+        case Fault::tablePastEnd:
+            return "tablePastEnd";
+        case Fault::musicPastEnd:
+            return "musicPastEnd";
     }
     return "?";
 }
@@ -72,9 +93,12 @@ void PrintTo(const Case &c, std::ostream *out) {
 
 std::string scriptFor(Scenario scenario) {
     switch (scenario) {
-        case Scenario::quit: return "key o\nwait 1\nclick 490 457\nwait 1\nkey x\n";
-        case Scenario::boardGame: return "key o\nwait 1\nclick 100 420\nwait 1\n";
-        case Scenario::questions: return "key o\nwait 1\nclick 250 420\nwait 1\n";
+        case Scenario::quit:
+            return "key o\nwait 1\nclick 490 457\nwait 1\nkey x\n";
+        case Scenario::boardGame:
+            return "key o\nwait 1\nclick 100 420\nwait 1\n";
+        case Scenario::questions:
+            return "key o\nwait 1\nclick 250 420\nwait 1\n";
         case Scenario::music:
             // "Yes" to the question (when it is asked), the menu's song, then the board game's.
             return "move 200 270\nkey y\nwait 1\nkey o\nwait 1\nwait 500\nclick 100 420\nwait 1\n"
@@ -96,6 +120,11 @@ std::vector<char> readAll(const fs::path &path) {
 void writeAll(const fs::path &path, const std::vector<char> &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void setWord(std::vector<char> &bytes, std::size_t offset, uint16_t value) {
+    bytes[offset] = static_cast<char>(value & 0xFF);
+    bytes[offset + 1] = static_cast<char>(value >> 8);
 }
 
 // Damage keeps the file's permissions, so a damaged program stays executable.
@@ -125,6 +154,15 @@ void damage(const fs::path &path, Fault fault) {
         case Fault::directory:
             fs::remove(path);
             fs::create_directory(path);
+            break;
+        case Fault::tablePastEnd:
+            setWord(bytes, 6, static_cast<uint16_t>(bytes.size() - 8));  // instrument offset
+            setWord(bytes, 36, 128);                                     // instrument count
+            writeAll(path, bytes);
+            break;
+        case Fault::musicPastEnd:
+            setWord(bytes, 8, 0xFFF0);  // music offset
+            writeAll(path, bytes);
             break;
     }
 }
@@ -280,6 +318,8 @@ const Case songCases[] = {
     {"voc2.cmf", F::corrupted, S::music, 220, " Error #220:  File not in CMF format "},
     {"voc2.cmf", F::truncated, S::music, 64, outOfInput},
     {"voc3.cmf", F::corrupted, S::music, 64, outOfInput},
+    {"voc1.cmf", F::tablePastEnd, S::music, 64, outOfInput},
+    {"voc1.cmf", F::musicPastEnd, S::music, 244, " Error #500:  CMF data could not be played "},
 };
 
 const Case otherCases[] = {

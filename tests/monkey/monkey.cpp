@@ -17,27 +17,27 @@ struct Zone {
 };
 
 constexpr Zone zones[] = {
-    {60, 412, 310, 437, 10},  // menu: "Board Game" and "Questions"
-    {430, 445, 550, 470, 3},  // menu: "Quit"
-    {0, 335, 639, 370, 20},   // board game: command bar
-    {0, 450, 639, 475, 14},   // Questions: command bar
-    {93, 140, 548, 396, 20},  // board panel: setup dialog, pages, dialogs
-    {210, 140, 430, 396, 12}, // Questions panel: its setup dialog
-    {100, 150, 540, 330, 8},  // message and choice dialogs
-    {0, 0, 639, 479, 8},      // anywhere
+    {60, 412, 310, 437, 10},   // menu: "Board Game" and "Questions"
+    {430, 445, 550, 470, 3},   // menu: "Quit"
+    {0, 335, 639, 370, 20},    // board game: command bar
+    {0, 450, 639, 475, 14},    // Questions: command bar
+    {93, 140, 548, 396, 20},   // board panel: setup dialog, pages, dialogs
+    {210, 140, 430, 396, 12},  // Questions panel: its setup dialog
+    {100, 150, 540, 330, 8},   // message and choice dialogs
+    {0, 0, 639, 479, 8},       // anywhere
 };
 
 const char *const keyNames[] = {
-    "Enter", "Enter", "Esc",  "Backspace", "Tab", "Space", "Up",  "Down", "Left", "Right",
-    "Home",  "End",   "PgUp", "PgDn",      "Ins", "Del",   "F1",  "F10",  "KP0",  "KP5",
-    "KPDot", "KP8",   "KP2",  "KP4",       "KP6", "KPPlus", "KPMinus",
-    "y",     "n",     "Y",    "N",         "1",   "2",     "3",   "4",    "p",    "d",
-    "q",     "a",     "e",    "s",         "t",   "0",     "9",   "?",    "x",    "Z",
+    "Enter", "Enter", "Esc",  "Backspace", "Tab", "Space",  "Up",      "Down", "Left", "Right",
+    "Home",  "End",   "PgUp", "PgDn",      "Ins", "Del",    "F1",      "F10",  "KP0",  "KP5",
+    "KPDot", "KP8",   "KP2",  "KP4",       "KP6", "KPPlus", "KPMinus", "y",    "n",    "Y",
+    "N",     "1",     "2",    "3",         "4",   "p",      "d",       "q",    "a",    "e",
+    "s",     "t",     "0",    "9",         "?",   "x",      "Z",
 };
 
 const char *const typedTexts[] = {
-    "ace", "tree", "answer", "abcdef", "zzzzzzzzzzzzzz", "a", "Ann", "bob", "eagle", "ocean",
-    "123456", "   ", "~!@#$%", "MixedCase",
+    "ace",   "tree",  "answer", "abcdef", "zzzzzzzzzzzzzz", "a",         "Ann", "bob",
+    "eagle", "ocean", "123456", "   ",    "~!@#$%",         "MixedCase",
 };
 
 class Monkey {

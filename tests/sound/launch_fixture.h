@@ -4,7 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +42,38 @@ private:
     std::optional<std::string> old_;
 };
 
+// The colour indices of a 640 x 480 palette snapshot from an open FILE;
+// empty when unreadable.
+inline std::vector<uint8_t> readSnapshotFrom(FILE *file) {
+    std::vector<uint8_t> pixels;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return {};
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    if (png_get_image_width(png, info) == 640 && png_get_image_height(png, info) == 480 &&
+        png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
+        png_set_packing(png);
+        pixels.resize(640 * 480);
+        std::vector<png_bytep> rows(480);
+        for (int y = 0; y < 480; ++y) rows[y] = pixels.data() + y * 640;
+        png_read_image(png, rows.data());
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return pixels;
+}
+
+inline std::vector<uint8_t> readSnapshot(const fs::path &path) {
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file) return {};
+    std::vector<uint8_t> pixels = readSnapshotFrom(file);
+    std::fclose(file);
+    return pixels;
+}
+
 class GameDirectory {
 public:
     GameDirectory() {
@@ -53,6 +87,7 @@ public:
         driverOutput_.set("null");
     }
     ~GameDirectory() {
+        if (driverResident()) unloadDriver();  // a test that failed half-way
         std::error_code ignored;
         fs::remove_all(root_, ignored);
     }
@@ -109,6 +144,18 @@ public:
         std::ifstream in(log());
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
+    }
+
+    // Sends any resident driver of the private runtime directory away.
+    void unloadDriver() const {
+        std::string program = (fs::path(VERBORA_GAME_DIR) / "sbfmdrv.com").string();
+        pid_t child = fork();
+        if (child == 0) {
+            execl(program.c_str(), program.c_str(), "/u", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        if (child > 0) waitpid(child, &status, 0);
     }
 
     // Whether a resident driver serves in the private runtime directory.

@@ -129,7 +129,23 @@ TEST_F(LaunchTest, TheQuestionIsAskedInItsBoxAndTheScreenIsGivenBack) {
     start("snap " + snap + "\nkey n\n");
     std::vector<uint8_t> before(platform::screen::pixels(), platform::screen::pixels() + 640 * 480);
     ASSERT_TRUE(launch());
-    ASSERT_TRUE(fs::exists(snap));
+    std::vector<uint8_t> shown = launch_test::readSnapshot(snap);
+    ASSERT_EQ(shown.size(), 640u * 480u);
+    // The box on the black start-up screen: where its ink begins.
+    int left = 640, top = 480;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (shown[y * 640 + x] == 0) continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+        }
+    }
+    // The frame's 3-pixel outline reaches one pixel beyond the corner (140, 200).
+    EXPECT_EQ(left, 139);
+    EXPECT_EQ(top, 199);
+    EXPECT_EQ(shown[205 * 640 + 145], 9);   // the light blue title bar
+    EXPECT_EQ(shown[290 * 640 + 145], 15);  // the white face
+    EXPECT_EQ(shown[290 * 640 + 505], 0);   // right of the 360-pixel box
     std::vector<uint8_t> after(platform::screen::pixels(), platform::screen::pixels() + 640 * 480);
     EXPECT_EQ(before, after);
 }

@@ -36,10 +36,6 @@ protected:
             }
         }
     }
-    void TearDown() override {
-        if (dir_.driverResident()) run("drvunload", {});
-    }
-
     // Runs PROGRAM of the game directory there; SCRIPT, when given, drives it.
     Outcome run(const std::string &program, std::vector<std::string> args,
                 const std::string &script = "") {
