@@ -102,21 +102,7 @@ std::optional<uint16_t> DriverConnection::call(uint16_t bx, uint16_t ax, uint16_
                               dx,
                               static_cast<uint32_t>(payload.size()),
                               statusOffset};
-    iovec part{&request, sizeof request};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (statusFd >= 0) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr *header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(header), &statusFd, sizeof(int));
-    }
-    if (sendmsg(fd_, &message, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request)) {
+    if (protocol::sendRequest(fd_, request, statusFd) != static_cast<long>(sizeof request)) {
         return std::nullopt;
     }
     if (!payload.empty() && !writeFully(fd_, payload.data(), payload.size())) return std::nullopt;

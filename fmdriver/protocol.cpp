@@ -1,6 +1,7 @@
 // Where the driver's sockets live, shared by the driver and its clients.
 #include "fmdriver/protocol.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,24 @@ std::string vectorSocketPath(const std::string &directory, uint8_t vector) {
     char name[8];
     std::snprintf(name, sizeof name, "int%02X", vector);
     return directory + "/" + name;
+}
+
+long sendRequest(int socketFd, const Request &request, int passedFd) {
+    iovec part{const_cast<Request *>(&request), sizeof request};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    if (passedFd >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr *header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &passedFd, sizeof(int));
+    }
+    return sendmsg(socketFd, &message, MSG_NOSIGNAL);
 }
 
 }  // namespace fmdriver::protocol

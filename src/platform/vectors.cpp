@@ -123,19 +123,7 @@ bool sendAll(int fd, const void *source, std::size_t count, int timeoutMs) {
 // Send the request header with FD attached (SCM_RIGHTS on its first byte).
 bool sendWithDescriptor(int socketFd, const proto::Request &request, int passedFd) {
     if (!waitFor(socketFd, POLLOUT, nowMs() + replyTimeoutMs)) return false;
-    iovec iov{const_cast<proto::Request *>(&request), sizeof request};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &iov;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr *header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &passedFd, sizeof(int));
-    ssize_t n = sendmsg(socketFd, &message, MSG_NOSIGNAL);
+    long n = proto::sendRequest(socketFd, request, passedFd);
     if (n <= 0) return false;
     auto sent = static_cast<std::size_t>(n);
     return sent == sizeof request ||

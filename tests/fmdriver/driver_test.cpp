@@ -24,6 +24,7 @@
 
 #include "fmdriver/client.h"
 #include "fmdriver/protocol.h"
+#include "support/driver_support.h"
 
 namespace fmdriver {
 namespace {
@@ -31,35 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string driverProgram = std::string(VERBORA_GAME_DIR) + "/sbfmdrv.com";
-
-// Music data: one long note per 10 ticks of `length`, then the end of the track.
-std::vector<uint8_t> music(int length, int marker = -1) {
-    std::vector<uint8_t> data = {0x00, 0x90, 60, 100};
-    if (marker >= 0) data.insert(data.end(), {0x05, 0xB0, 0x66, uint8_t(marker)});
-    for (int left = length; left > 0; left -= 100) {
-        data.insert(data.end(), {uint8_t(std::min(left, 100)), 0x90, 62, 100});
-    }
-    data.insert(data.end(), {0x00, 0xFF, 0x2F, 0x00});
-    return data;
-}
-
-// A status byte in shared memory, as the game holds it.
-struct StatusMemory {
-    StatusMemory() {
-        fd = memfd_create("status", MFD_CLOEXEC);
-        EXPECT_EQ(ftruncate(fd, 4096), 0);
-        byte = static_cast<volatile uint8_t *>(
-            mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-    }
-    ~StatusMemory() {
-        munmap(const_cast<uint8_t *>(byte), 4096);
-        close(fd);
-    }
-    uint8_t at(int offset) const { return byte[offset]; }
-    int fd = -1;
-    volatile uint8_t *byte = nullptr;
-};
+using support::longNote;
+using support::StatusMemory;
 
 bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds limit = 3000ms) {
     auto end = std::chrono::steady_clock::now() + limit;
@@ -87,16 +61,7 @@ protected:
     }
 
     // Runs the driver program; returns its exit status, its output in `output`.
-    int run(const std::string &parameters) {
-        std::string command = driverProgram + " " + parameters + " 2>&1";
-        FILE *pipe = popen(command.c_str(), "r");
-        if (!pipe) return -1;
-        output.clear();
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-        int status = pclose(pipe);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int run(const std::string &parameters) { return support::runDriver(parameters, output); }
 
     DriverConnection connect(uint8_t vector = 0x80) {
         auto connection = DriverConnection::open(protocol::vectorSocketPath(directory, vector));
@@ -156,7 +121,7 @@ TEST_F(DriverTest, StatusByteFollowsTheSong) {
     StatusMemory status;
     ASSERT_EQ(driver.call(1, 0x10, 0, 0x1234, {}, status.fd, 100), 0);
     ASSERT_EQ(driver.call(4, 1193), 0);  // 1000 ticks per second
-    ASSERT_EQ(driver.call(6, 0, 0, 0, music(300)), 0);
+    ASSERT_EQ(driver.call(6, 0, 0, 0, longNote(300)), 0);
     EXPECT_TRUE(waitFor([&] { return status.at(100) == 0xFF; }, 200ms));
     auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(waitFor([&] { return status.at(100) == 0; }));
@@ -172,7 +137,7 @@ TEST_F(DriverTest, MarkerValueReachesTheStatusByte) {
     StatusMemory status;
     ASSERT_EQ(driver.call(1, 1, 0, 1, {}, status.fd, 0), 0);
     ASSERT_EQ(driver.call(4, 1193), 0);
-    ASSERT_EQ(driver.call(6, 0, 0, 0, music(2000, 0x2A)), 0);
+    ASSERT_EQ(driver.call(6, 0, 0, 0, longNote(2000, 0x2A)), 0);
     EXPECT_TRUE(waitFor([&] { return status.at(0) == 0x2A; }));
     EXPECT_EQ(driver.call(7), 0);
     EXPECT_EQ(status.at(0), 0);
@@ -184,13 +149,13 @@ TEST_F(DriverTest, StopResetPauseAndContinue) {
     StatusMemory status;
     ASSERT_EQ(driver.call(1, 1, 0, 1, {}, status.fd, 7), 0);
     EXPECT_EQ(driver.call(7), 1);
-    ASSERT_EQ(driver.call(6, 0, 0, 0, music(5000)), 0);
+    ASSERT_EQ(driver.call(6, 0, 0, 0, longNote(5000)), 0);
     EXPECT_TRUE(waitFor([&] { return status.at(7) == 0xFF; }, 200ms));
     EXPECT_EQ(driver.call(9), 0);
     EXPECT_EQ(driver.call(10), 0);
     EXPECT_EQ(driver.call(7), 0);
     EXPECT_EQ(status.at(7), 0);
-    ASSERT_EQ(driver.call(6, 0, 0, 0, music(5000)), 0);
+    ASSERT_EQ(driver.call(6, 0, 0, 0, longNote(5000)), 0);
     EXPECT_EQ(driver.call(8), 0);
     EXPECT_EQ(status.at(7), 0);
     EXPECT_EQ(driver.call(7), 1);
@@ -202,7 +167,7 @@ TEST_F(DriverTest, WithdrawnStatusByteIsLeftAlone) {
     StatusMemory status;
     ASSERT_EQ(driver.call(1, 1, 0, 1, {}, status.fd, 0), 0);
     ASSERT_EQ(driver.call(1, 0, 0, 0), 0);
-    ASSERT_EQ(driver.call(6, 0, 0, 0, music(5000)), 0);
+    ASSERT_EQ(driver.call(6, 0, 0, 0, longNote(5000)), 0);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(status.at(0), 0);
     EXPECT_EQ(driver.call(7), 0);
@@ -239,7 +204,7 @@ TEST_F(DriverTest, KilledClientSilencesItsMusic) {
         auto driver = DriverConnection::open(protocol::vectorSocketPath(directory, 0x80));
         StatusMemory status;
         bool ok = driver && driver->call(1, 1, 0, 1, {}, status.fd, 0) == 0 &&
-                  driver->call(6, 0, 0, 0, music(100000)) == 0;
+                  driver->call(6, 0, 0, 0, longNote(100000)) == 0;
         char answer = ok ? 'y' : 'n';
         [[maybe_unused]] ssize_t written = write(ready[1], &answer, 1);
         pause();
@@ -404,7 +369,7 @@ TEST_F(DriverTest, WavOutputRecordsTheSongInRealTime) {
         StatusMemory status;
         ASSERT_EQ(driver.call(1, 1, 0, 1, {}, status.fd, 0), 0);
         ASSERT_EQ(driver.call(4, 1193), 0);  // 1000 ticks per second
-        ASSERT_EQ(driver.call(6, 0, 0, 0, music(400)), 0);
+        ASSERT_EQ(driver.call(6, 0, 0, 0, longNote(400)), 0);
         EXPECT_TRUE(waitFor([&] { return status.at(0) == 0xFF; }, 200ms));
         EXPECT_TRUE(waitFor([&] { return status.at(0) == 0; }));
     }
