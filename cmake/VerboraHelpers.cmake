@@ -21,6 +21,8 @@ function(verbora_test name)
   endif()
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  # Shared test support: #include "support/program_runner.h" and the like.
+  target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(test_${name} PRIVATE
     VERBORA_GAME_DIR="${VERBORA_GAME_DIR}"
     VERBORA_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"

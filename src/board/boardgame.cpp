@@ -185,12 +185,6 @@ void runTurnLoop() {
     } while (!quitRequested);
 }
 
-[[noreturn]] void boardLoadFailed() {
-    WriteLn("Can not load board, aborting ...");
-    CloseGraph();
-    Halt(1);
-}
-
 void prepareGame() {
     resetPieces();
     setup::initBoardSettings();
@@ -276,7 +270,7 @@ void startNewGame() {
 }
 
 void playBoardGame() {
-    if (!pictures::showPicture(boardPicture)) boardLoadFailed();
+    if (!pictures::showPicture(boardPicture)) pictures::boardLoadFailed();
     if (sound::fmMusicOn) sound::startSong(boardSong);
     prepareGame();
     runTurnLoop();

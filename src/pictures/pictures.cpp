@@ -59,4 +59,10 @@ bool showPicture(std::string_view fileName) {
     return result;
 }
 
+void boardLoadFailed() {
+    platform::WriteLn("Can not load board, aborting ...");
+    platform::CloseGraph();
+    platform::Halt(1);
+}
+
 }  // namespace pictures

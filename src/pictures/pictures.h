@@ -16,4 +16,8 @@ bool detectAdapter();
 // VGA, or without memory for the picture object, the program ends (exit code 0).
 bool showPicture(std::string_view fileName);
 
+// The end of the program when a picture the games need cannot be shown:
+// "Can not load board, aborting ...", graphics closed, exit code 1.
+[[noreturn]] void boardLoadFailed();
+
 }  // namespace pictures

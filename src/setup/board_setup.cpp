@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "pointer/pointer.h"
+#include "setup/dialog_events.h"
 #include "setup/setup.h"
 #include "widgets/buttons.h"
 #include "widgets/textentry.h"
@@ -319,13 +320,8 @@ void runBoardSetup() {
     while (!done) {
         if (fullRedraw) drawFixedPart();
         drawChangingPart();
-        pointerDevice.showCursor();
-        int16_t event = 0, x = 0, y = 0;
-        do {
-            event = pointerDevice.waitEvent(pointer::leftButton);
-            pointerDevice.getPosition(x, y);
-        } while (!boardSetupTakes(event, x, y));
-        pointerDevice.hideCursor();
+        int16_t x = 0, y = 0;
+        int16_t event = waitForTakenEvent(boardSetupTakes, x, y);
         bool byClick = event == pointer::clickEvent;
         fullRedraw = carryOut(byClick ? clickChoice(x, y) : keyChoice(event), byClick, done);
     }

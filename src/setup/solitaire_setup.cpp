@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "pointer/pointer.h"
+#include "setup/dialog_events.h"
 #include "setup/setup.h"
 #include "widgets/buttons.h"
 #include "words/ask.h"
@@ -196,13 +197,8 @@ void runSolitaireSetup() {
     while (!done) {
         if (fullRedraw) drawFixedPart();
         drawChangingPart();
-        pointerDevice.showCursor();
-        int16_t event = 0, x = 0, y = 0;
-        do {
-            event = pointerDevice.waitEvent(pointer::leftButton);
-            pointerDevice.getPosition(x, y);
-        } while (!solitaireSetupTakes(event, x, y));
-        pointerDevice.hideCursor();
+        int16_t x = 0, y = 0;
+        int16_t event = waitForTakenEvent(solitaireSetupTakes, x, y);
         bool byClick = event == pointer::clickEvent;
         fullRedraw = carryOut(byClick ? clickAction(x, y) : keyAction(event), byClick, done);
     }

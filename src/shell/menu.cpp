@@ -48,7 +48,7 @@ void press(const PanelButton &b) {
 void drawMenu() {
     platform::SetViewPort(0, 0, 639, 479, true);
     menuQuit = false;
-    if (!pictures::showPicture("voc0.pic")) boardLoadFailed();
+    if (!pictures::showPicture("voc0.pic")) pictures::boardLoadFailed();
     platform::SetFillStyle(platform::SolidFill, platform::Black);
     platform::Bar(632, 0, 639, 479);
     if (sound::fmMusicOn) sound::startSong(1);
@@ -105,15 +105,9 @@ void runMainMenu() {
     } while (!menuQuit);
 }
 
-void boardLoadFailed() {
-    platform::WriteLn("Can not load board, aborting ...");
-    platform::CloseGraph();
-    platform::Halt(1);
-}
-
 void shutDown() {
     pointerDevice.resetDriver();
-    if (!pictures::showPicture("neon2.pic")) boardLoadFailed();
+    if (!pictures::showPicture("neon2.pic")) pictures::boardLoadFailed();
     waitForClickOrKey();
     platform::CloseGraph();
     if (sound::fmMusicOn) sound::stopSong();

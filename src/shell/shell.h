@@ -37,7 +37,4 @@ void showKeyboardUsage();
 // The closing prompt: returns on a key (left unread) or a button press.
 void waitForClickOrKey();
 
-// "Can not load board, aborting ...", graphics closed, exit code 1.
-[[noreturn]] void boardLoadFailed();
-
 }  // namespace shell

@@ -147,12 +147,6 @@ void setScreenViewport() {
     SetViewPort(0, 0, GetMaxX(), GetMaxY(), true);
 }
 
-[[noreturn]] void pictureLoadFailed() {
-    WriteLn("Can not load board, aborting ...");
-    CloseGraph();
-    Halt(1);
-}
-
 // The tallies of one game; they wrap from 255 to 0.
 struct Tally {
     uint8_t incorrectCount = 0;
@@ -274,7 +268,7 @@ uint8_t runSolitaireCommandBar() {
 }
 
 void playSolitaire() {
-    if (!pictures::showPicture(crosswordPicture)) pictureLoadFailed();
+    if (!pictures::showPicture(crosswordPicture)) pictures::boardLoadFailed();
     keepPictureUnderTally();
     if (sound::fmMusicOn) sound::startSong(solitaireSong);
     words::loadCategoryNames();

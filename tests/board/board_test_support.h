@@ -15,22 +15,12 @@
 #include "platform/graph_internal.h"
 #include "platform/screen.h"
 #include "platform/testing.h"
+#include "support/graphics.h"
 
 namespace board::testsupport {
 
 inline void startScreen(const std::string &script, const std::vector<std::string> &args = {}) {
-    platform::testing::startScript(script, args);
-    platform::detail::resetFontRegistrations();
-    platform::RegisterBGIdriver(platform::EgaVgaDriverProc());
-    platform::RegisterBGIfont(platform::SmallFontProc());
-    platform::RegisterBGIfont(platform::GothicFontProc());
-    platform::RegisterBGIfont(platform::SansSerifFontProc());
-    platform::RegisterBGIfont(platform::TriplexFontProc());
-    platform::RegisterBGIfont(platform::SimplexFontProc());
-    platform::RegisterBGIfont(platform::TriplexScrFontProc());
-    int driver = platform::VGA, mode = platform::VGAHi;
-    platform::InitGraph(driver, mode, "");
-    ASSERT_EQ(platform::GraphResult(), platform::grOk);
+    support::startGraphics(script, args);
 }
 
 inline int screenAt(int x, int y) {

@@ -21,7 +21,8 @@
 #include "platform/graph.h"
 #include "platform/testing.h"
 #include "pointer/pointer.h"
-#include "snapshot.h"
+#include "support/game_files.h"
+#include "support/snapshot.h"
 #include "words/question.h"
 #include "words/wordlists.h"
 
@@ -30,6 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testsupport;
+using support::readSnapshot;
+using support::Snapshot;
 
 TEST(CommandFor, KeysFirstThenClicksInTheBandByTheirColumn) {
     struct Case {
@@ -58,30 +61,15 @@ TEST(CommandFor, KeysFirstThenClicksInTheBandByTheirColumn) {
 class BoardGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/board-flow-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        for (const auto &entry : fs::directory_iterator(VERBORA_GAME_DIR)) {
-            std::string ext = entry.path().extension().string();
-            if (ext == ".pic" || ext == ".001") {
-                fs::copy_file(entry.path(), dir / entry.path().filename());
-            }
-        }
-        home = fs::current_path();
-        fs::current_path(dir);
+        dir = support::enterGameFilesCopy("/tmp/board-flow-XXXXXX", {".pic", ".001"}, home);
+        ASSERT_FALSE(dir.empty());
         platform::testing::setHaltThrows(true);
     }
     void TearDown() override {
         platform::CloseGraph();
         platform::testing::setHaltThrows(false);
         releaseTokenBackgrounds();
-        fs::current_path(home);
-        if (std::getenv("VERBORA_KEEP_SNAPS") != nullptr) {  // to look at them
-            std::fprintf(stderr, "snapshots kept in %s\n", dir.c_str());
-            return;
-        }
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        support::leaveGameFilesCopy(dir, home);
     }
 
     // The pointer is read once more after the last event, so a few empty

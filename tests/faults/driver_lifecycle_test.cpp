@@ -19,6 +19,7 @@
 
 #include "fmdriver/client.h"
 #include "fmdriver/protocol.h"
+#include "support/driver_support.h"
 
 namespace fmdriver {
 namespace {
@@ -26,32 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string driverProgram = std::string(VERBORA_GAME_DIR) + "/sbfmdrv.com";
-
-// One note held for about LENGTH ticks, then the end of the track.
-std::vector<uint8_t> longNote(int length) {
-    std::vector<uint8_t> data = {0x00, 0x90, 60, 100};
-    for (int left = length; left > 0; left -= 100) {
-        data.insert(data.end(), {uint8_t(std::min(left, 100)), 0x90, 62, 100});
-    }
-    data.insert(data.end(), {0x00, 0xFF, 0x2F, 0x00});
-    return data;
-}
-
-struct StatusMemory {
-    StatusMemory() {
-        fd = memfd_create("status", 0);
-        EXPECT_EQ(ftruncate(fd, 4096), 0);
-        byte = static_cast<volatile uint8_t *>(
-            mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-    }
-    ~StatusMemory() {
-        munmap(const_cast<uint8_t *>(byte), 4096);
-        close(fd);
-    }
-    int fd = -1;
-    volatile uint8_t *byte = nullptr;
-};
+using support::longNote;
+using support::StatusMemory;
 
 bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds limit = 5000ms) {
     auto end = std::chrono::steady_clock::now() + limit;
@@ -109,15 +86,7 @@ protected:
         fs::remove_all(runtime);
     }
 
-    int run(const std::string &parameters) {
-        FILE *pipe = popen((driverProgram + " " + parameters + " 2>&1").c_str(), "r");
-        if (!pipe) return -1;
-        output.clear();
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-        int status = pclose(pipe);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int run(const std::string &parameters) { return support::runDriver(parameters, output); }
 
     // Loads the driver and answers the resident copy's process id.
     pid_t load() {

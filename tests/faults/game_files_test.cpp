@@ -21,23 +21,18 @@
 //
 // A directory in a file's place counts as unreadable: the word lists stop
 // with the run-time error report 005 (access denied), the other files count as missing.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <random>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/program_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -167,87 +162,52 @@ void damage(const fs::path &path, Fault fault) {
     }
 }
 
-struct Outcome {
-    int status = -1;  // -1: killed by a signal or by the time limit
-    std::string console;
-};
+using support::Outcome;  // status -1: killed by a signal or by the time limit
 
-class GameFiles : public ::testing::TestWithParam<Case> {
+class GameFiles : public support::GameCopyTest, public ::testing::WithParamInterface<Case> {
 protected:
+    GameFiles() : GameCopyTest("/tmp/verbora-faults-XXXXXX") {}
+
     void SetUp() override {
-        char pattern[] = "/tmp/verbora-faults-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        fs::path game = VERBORA_GAME_DIR;
-        ASSERT_TRUE(fs::exists(game / "lexigame")) << "build lexigame first";
-        for (const auto &entry : fs::directory_iterator(game)) {
-            if (entry.is_regular_file()) fs::copy_file(entry.path(), dir / entry.path().filename());
-        }
+        GameCopyTest::SetUp();
+        if (HasFatalFailure()) return;
         std::ofstream(dir / "xvoc.ini") << "[verbora]\r\n";
         fs::create_directory(dir / "rt");
         fs::permissions(dir / "rt", fs::perms::owner_all);
     }
     void TearDown() override {
         unloadDriver();
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        GameCopyTest::TearDown();
     }
 
     Outcome run(Scenario scenario) {
         std::ofstream(dir / "session.script") << scriptFor(scenario);
-        pid_t child = fork();
-        if (child == 0) exec("./lexigame", argumentsFor(scenario));
         Outcome outcome;
-        outcome.status = waitWithTimeout(child, std::chrono::seconds(60));
-        std::stringstream text;
-        text << std::ifstream(dir / "console.txt").rdbuf();
-        outcome.console = text.str();
+        outcome.status = support::runProgram(launch("./lexigame", argumentsFor(scenario)), 60);
+        outcome.console = support::fileText(dir / "console.txt");
         return outcome;
     }
-
-    fs::path dir;
 
 private:
     // A driver the game made resident leaves with the test; a damaged copy
     // may not unload it, so the game directory's original does.
     void unloadDriver() {
-        pid_t child = fork();
-        if (child == 0) exec(std::string(VERBORA_GAME_DIR) + "/sbfmdrv.com", {"/u"}, "unload.txt");
-        waitWithTimeout(child, std::chrono::seconds(10));
+        support::runProgram(
+            launch(std::string(VERBORA_GAME_DIR) + "/sbfmdrv.com", {"/u"}, "unload.txt"), 10);
     }
 
-    [[noreturn]] void exec(const std::string &program, const std::vector<std::string> &args,
-                           const char *consoleName = "console.txt") {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        int fd = open(consoleName, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0) _exit(127);
-        dup2(fd, STDERR_FILENO);
-        dup2(fd, STDOUT_FILENO);
-        setenv("VERBORA_SCRIPT", "session.script", 1);
-        setenv("SBFMDRV_OUTPUT", "null", 1);
-        setenv("XDG_RUNTIME_DIR", (dir / "rt").c_str(), 1);
-        unsetenv("VERBORA_MOUSE");
-        unsetenv("Sound");
-        std::vector<std::string> copies = args;
-        std::vector<char *> argv{const_cast<char *>(program.c_str())};
-        for (std::string &a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-
-    static int waitWithTimeout(pid_t child, std::chrono::seconds limit) {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    support::Launch launch(const std::string &program, const std::vector<std::string> &args,
+                           const char *consoleName = "console.txt") const {
+        return {program,
+                args,
+                dir,
+                {{"VERBORA_SCRIPT", "session.script"},
+                 {"SBFMDRV_OUTPUT", "null"},
+                 {"XDG_RUNTIME_DIR", (dir / "rt").string()},
+                 {"VERBORA_MOUSE", ""},
+                 {"Sound", ""}},
+                dir / consoleName,
+                {}};
     }
 };
 

@@ -17,6 +17,7 @@
 #include "platform/screen.h"
 #include "platform/testing.h"
 #include "pointer/pointer.h"
+#include "support/graphics.h"
 #include "words/wordlists.h"
 
 namespace setup::testing {
@@ -91,15 +92,10 @@ protected:
     // hidden and the settings of a game in progress.
     void start(const std::string &script) {
         platform::testing::setHaltThrows(true);
-        platform::testing::startScript(withPauses(script) + "wait 1\nwait 1\nwait 1\n");
-        platform::detail::resetFontRegistrations();
-        platform::RegisterBGIdriver(platform::EgaVgaDriverProc());
-        platform::RegisterBGIfont(platform::SmallFontProc());
-        platform::RegisterBGIfont(platform::TriplexScrFontProc());
-        platform::RegisterBGIfont(platform::GothicFontProc());
-        int driver = platform::VGA, mode = platform::VGAHi;
-        platform::InitGraph(driver, mode, "");
-        ASSERT_EQ(platform::GraphResult(), platform::grOk);
+        support::startGraphics(
+            withPauses(script) + "wait 1\nwait 1\nwait 1\n", {},
+            {platform::SmallFontProc, platform::TriplexScrFontProc, platform::GothicFontProc});
+        if (HasFatalFailure()) return;
         words::loadCategoryNames();
         pointer::pointerDevice.initialise();
         pointer::pointerDevice.hideCursor();

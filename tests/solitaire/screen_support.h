@@ -14,6 +14,7 @@
 #include "platform/screen.h"
 #include "platform/testing.h"
 #include "solitaire/solitaire.h"
+#include "support/graphics.h"
 
 namespace solitaire::testsupport {
 
@@ -24,19 +25,7 @@ struct Area {
 constexpr Area correctField = {10, 370, 90, 470};
 constexpr Area incorrectField = {500, 370, 630, 470};
 
-inline void startGraphics(const std::string &script, const std::vector<std::string> &args = {}) {
-    platform::testing::startScript(script, args);
-    platform::detail::resetFontRegistrations();
-    platform::RegisterBGIdriver(platform::EgaVgaDriverProc());
-    for (auto font :
-         {platform::SmallFontProc, platform::GothicFontProc, platform::SansSerifFontProc,
-          platform::TriplexFontProc, platform::SimplexFontProc, platform::TriplexScrFontProc}) {
-        platform::RegisterBGIfont(font());
-    }
-    int driver = platform::VGA, mode = platform::VGAHi;
-    platform::InitGraph(driver, mode, "");
-    ASSERT_EQ(platform::GraphResult(), platform::grOk);
-}
+using support::startGraphics;
 
 inline std::vector<uint8_t> screenCopy() {
     const uint8_t *p = platform::screen::pixels();

@@ -15,6 +15,7 @@
 #include "solitaire/solitaire.h"
 #include "sound/launch.h"
 #include "sound/music.h"
+#include "support/game_files.h"
 #include "tests/sound/fake_driver.h"
 #include "words/wordlists.h"
 
@@ -30,17 +31,9 @@ constexpr uint16_t playFunction = 6, stopFunction = 7, resetFunction = 8;
 class SolitaireMusicTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/solitaire-music-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        for (const auto &entry : fs::directory_iterator(VERBORA_GAME_DIR)) {
-            std::string ext = entry.path().extension().string();
-            if (ext == ".pcx" || ext == ".001" || ext == ".cmf") {
-                fs::copy_file(entry.path(), dir / entry.path().filename());
-            }
-        }
-        home = fs::current_path();
-        fs::current_path(dir);
+        dir = support::enterGameFilesCopy("/tmp/solitaire-music-XXXXXX", {".pcx", ".001", ".cmf"},
+                                          home);
+        ASSERT_FALSE(dir.empty());
         platform::testing::setHaltThrows(true);
         startGraphics("key a\ntype abc\nkey Enter\nkey o\nkey q\nkey y\nwait 1\nwait 1\n");
         ASSERT_TRUE(pictures::detectAdapter());
@@ -60,9 +53,7 @@ protected:
         sound::driverFound = false;
         platform::CloseGraph();
         platform::testing::setHaltThrows(false);
-        fs::current_path(home);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        support::leaveGameFilesCopy(dir, home);
     }
 
     fake::RuntimeDirectory runtime;

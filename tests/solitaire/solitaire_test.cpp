@@ -19,6 +19,7 @@
 #include "platform/testing.h"
 #include "pointer/pointer.h"
 #include "screen_support.h"
+#include "support/game_files.h"
 #include "widgets/imagebuffer.h"
 #include "words/wordlists.h"
 
@@ -104,25 +105,14 @@ TEST(SolitaireCommandLine, OnlySAndOCountAndTheLastOneWins) {
 class SolitaireScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/solitaire-flow-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        for (const auto &entry : fs::directory_iterator(VERBORA_GAME_DIR)) {
-            std::string ext = entry.path().extension().string();
-            if (ext == ".pcx" || ext == ".001") {
-                fs::copy_file(entry.path(), dir / entry.path().filename());
-            }
-        }
-        home = fs::current_path();
-        fs::current_path(dir);
+        dir = support::enterGameFilesCopy("/tmp/solitaire-flow-XXXXXX", {".pcx", ".001"}, home);
+        ASSERT_FALSE(dir.empty());
         platform::testing::setHaltThrows(true);
     }
     void TearDown() override {
         platform::CloseGraph();
         platform::testing::setHaltThrows(false);
-        fs::current_path(home);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        support::leaveGameFilesCopy(dir, home);
     }
 
     // The pointer is read once more after the last event, so a few empty

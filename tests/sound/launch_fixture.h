@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/snapshot.h"
 
 namespace launch_test {
 
@@ -42,36 +43,9 @@ private:
     std::optional<std::string> old_;
 };
 
-// The colour indices of a 640 x 480 palette snapshot from an open FILE;
-// empty when unreadable.
-inline std::vector<uint8_t> readSnapshotFrom(FILE *file) {
-    std::vector<uint8_t> pixels;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return {};
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    if (png_get_image_width(png, info) == 640 && png_get_image_height(png, info) == 480 &&
-        png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
-        png_set_packing(png);
-        pixels.resize(640 * 480);
-        std::vector<png_bytep> rows(480);
-        for (int y = 0; y < 480; ++y) rows[y] = pixels.data() + y * 640;
-        png_read_image(png, rows.data());
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return pixels;
-}
-
+// The colour indices of a 640 x 480 palette snapshot; empty when unreadable.
 inline std::vector<uint8_t> readSnapshot(const fs::path &path) {
-    FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) return {};
-    std::vector<uint8_t> pixels = readSnapshotFrom(file);
-    std::fclose(file);
-    return pixels;
+    return support::readSnapshot(path).pixels;
 }
 
 class GameDirectory {

@@ -1,26 +1,20 @@
 // The whole round a player makes: lexigame asks about Sound Blaster, loads the
 // driver, which stays resident after the game, and drvunload removes it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/program_runner.h"
 #include "tests/sound/launch_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string console;
-};
+using support::Outcome;
 
 class GameWithDriverTest : public ::testing::Test {
 protected:
@@ -29,12 +23,7 @@ protected:
         if (!fs::exists(game / "lexigame") || !fs::exists(game / "sbfmdrv.com")) {
             GTEST_SKIP() << "lexigame and sbfmdrv.com not built";
         }
-        for (const auto &entry : fs::directory_iterator(game)) {
-            if (entry.is_regular_file()) {
-                fs::copy_file(entry.path(), dir_.game() / entry.path().filename(),
-                              fs::copy_options::overwrite_existing);
-            }
-        }
+        support::copyGameFiles(dir_.game(), {}, fs::copy_options::overwrite_existing);
     }
     // Runs PROGRAM of the game directory there; SCRIPT, when given, drives it.
     Outcome run(const std::string &program, std::vector<std::string> args,
@@ -42,27 +31,14 @@ protected:
         fs::path console = dir_.root() / "console.txt";
         fs::path scriptFile = dir_.root() / "session.script";
         std::ofstream(scriptFile) << script;
-        pid_t child = fork();
-        if (child == 0) {
-            if (chdir(dir_.game().c_str()) != 0) _exit(127);
-            int fd = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, STDOUT_FILENO);
-            dup2(fd, STDERR_FILENO);
-            setenv("VERBORA_SCRIPT", scriptFile.c_str(), 1);
-            unsetenv("VERBORA_MOUSE");
-            std::string path = (dir_.game() / program).string();
-            std::vector<char *> argv{path.data()};
-            for (std::string &a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(path.c_str(), argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        std::ifstream in(console);
-        std::stringstream text;
-        text << in.rdbuf();
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+        support::Launch launch{(dir_.game() / program).string(),
+                               std::move(args),
+                               dir_.game(),
+                               {{"VERBORA_SCRIPT", scriptFile.string()}, {"VERBORA_MOUSE", ""}},
+                               console,
+                               {}};
+        int status = support::runProgram(launch);
+        return {status, support::fileText(console)};
     }
 
     bool contains(const std::string &text, const std::string &part) {

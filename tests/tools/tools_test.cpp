@@ -1,16 +1,12 @@
 // drvload and drvunload as programs: run in a game directory of their own,
 // checked by their exit status, their output and what the driver saw.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/program_runner.h"
 #include "tests/sound/launch_fixture.h"
 
 namespace {
@@ -22,13 +18,6 @@ struct Outcome {
     std::string out, err;
 };
 
-std::string contents(const fs::path &file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class ToolsTest : public ::testing::Test {
 protected:
     // Runs TOOL in the game directory with ARGS; the environment is the
@@ -37,24 +26,11 @@ protected:
         fs::path program = fs::path(VERBORA_GAME_DIR) / tool;
         EXPECT_TRUE(fs::exists(program)) << "build " << tool << " first";
         fs::path out = dir_.root() / "out.txt", err = dir_.root() / "err.txt";
-        pid_t child = fork();
-        if (child == 0) {
-            if (chdir(dir_.game().c_str()) != 0) _exit(127);
-            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
-            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
-            std::string path = program.string();
-            std::vector<char *> argv{path.data()};
-            for (std::string &a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(path.c_str(), argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
         Outcome outcome;
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = contents(out);
-        outcome.err = contents(err);
+        outcome.status =
+            support::runProgram({program.string(), std::move(args), dir_.game(), {}, out, err});
+        outcome.out = support::fileText(out);
+        outcome.err = support::fileText(err);
         return outcome;
     }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,42 +15,14 @@
 #include "platform/screen.h"
 #include "platform/testing.h"
 #include "pointer/pointer.h"
+#include "support/graphics.h"
+#include "support/snapshot.h"
 #include "widgets/imagebuffer.h"
 
 namespace dialogs_test {
 
-// An 8-bit palette snapshot as colour indices; empty when unreadable.
-struct Snapshot {
-    std::vector<uint8_t> pixels;
-    int at(int x, int y) const { return pixels.empty() ? -1 : pixels[y * 640 + x]; }
-};
-
-inline Snapshot readSnapshot(const std::string &path) {
-    Snapshot snap;
-    FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) return snap;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        snap.pixels.clear();
-        return snap;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    if (png_get_image_width(png, info) == 640 && png_get_image_height(png, info) == 480 &&
-        png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
-        png_set_packing(png);
-        snap.pixels.resize(640 * 480);
-        std::vector<png_bytep> rows(480);
-        for (int y = 0; y < 480; ++y) rows[y] = snap.pixels.data() + y * 640;
-        png_read_image(png, rows.data());
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return snap;
-}
+using support::readSnapshot;
+using support::Snapshot;
 
 inline std::vector<uint8_t> screenCopy() {
     const uint8_t *p = platform::screen::pixels();
@@ -90,16 +61,8 @@ protected:
     // commands follow; a screen that keeps waiting runs out of input.
     void start(const std::string &script) {
         platform::testing::setHaltThrows(true);
-        platform::testing::startScript(script + "\nwait 1\nwait 1\nwait 1\n");
-        platform::detail::resetFontRegistrations();
-        platform::RegisterBGIdriver(platform::EgaVgaDriverProc());
-        for (auto font :
-             {platform::SmallFontProc, platform::TriplexScrFontProc, platform::TriplexFontProc,
-              platform::SansSerifFontProc, platform::GothicFontProc, platform::SimplexFontProc})
-            platform::RegisterBGIfont(font());
-        int driver = platform::VGA, mode = platform::VGAHi;
-        platform::InitGraph(driver, mode, "");
-        ASSERT_EQ(platform::GraphResult(), platform::grOk);
+        support::startGraphics(script + "\nwait 1\nwait 1\nwait 1\n");
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(pointer::pointerDevice.initialise());
         pointer::pointerDevice.hideCursor();
         board::gameSettings = board::GameSettings();

@@ -1,85 +1,21 @@
 // The continue box of the whole program's start-up: lexigame run in a copy of
 // the game directory under a script, checked by its snapshots and status.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "dialogs_fixture.h"
-
-namespace fs = std::filesystem;
+#include "support/program_runner.h"
 
 namespace {
 
-using dialogs_test::readSnapshot;
 using dialogs_test::Snapshot;
 
-class LexigameStartTest : public ::testing::Test {
+class LexigameStartTest : public support::GameCopyTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/verbora-dialogs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        fs::path game = VERBORA_GAME_DIR;
-        ASSERT_TRUE(fs::exists(game / "lexigame")) << "build lexigame first";
-        for (const auto &entry : fs::directory_iterator(game)) {
-            if (entry.is_regular_file()) fs::copy_file(entry.path(), dir / entry.path().filename());
-        }
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    LexigameStartTest() : GameCopyTest("/tmp/verbora-dialogs-XXXXXX") {}
 
     // Runs lexigame with SCRIPT and no FM music; answers its exit status.
-    int run(const std::string &script) {
-        std::ofstream(dir / "session.script") << script;
-        pid_t child = fork();
-        if (child == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(127);
-            int fd = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd < 0) _exit(127);
-            dup2(fd, STDERR_FILENO);
-            dup2(fd, STDOUT_FILENO);
-            setenv("VERBORA_SCRIPT", (dir / "session.script").c_str(), 1);
-            setenv("SBFMDRV_OUTPUT", "null", 1);
-            unsetenv("VERBORA_MOUSE");
-            std::string program = (dir / "lexigame").string(), refuse = "-";
-            char *argv[] = {program.data(), refuse.data(), nullptr};
-            execv(program.c_str(), argv);
-            _exit(127);
-        }
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        int status = 0;
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                ADD_FAILURE() << "lexigame did not end in time";
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string console() const {
-        std::ifstream in(dir / "console.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    Snapshot snap(const std::string &name) const { return readSnapshot((dir / name).string()); }
-
-    fs::path dir;
+    int run(const std::string &script) { return GameCopyTest::run(script).status; }
+    std::string console() const { return support::fileText(dir / "console.txt"); }
 };
 
 // The continue box at (140, 365): title bar in light blue, white face.
