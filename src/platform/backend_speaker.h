@@ -1,15 +1,69 @@
 // The PC speaker of the window backend: a square wave in an SDL audio
-// stream. The frequency changes without a gap; no audio device means silence.
+// stream. Each change of frequency is stamped on the game's clock when the
+// game makes it and takes effect at the matching sample of the stream, which
+// runs one buffer behind the clock, so tones and gaps keep their lengths to
+// the sample whatever the size of the device's buffers. After a while of
+// silence the device is closed, so a quiet game costs the audio system
+// nothing; the next tone opens it again. No audio device means silence.
 #pragma once
 
 #include <SDL.h>
 
-#include <atomic>
+#include <cstdint>
+#include <deque>
 
 namespace platform::detail {
 
+// A frequency change at a time of the game's clock (nanoseconds).
+struct ToneChange {
+    int64_t atNs = 0;
+    unsigned hertz = 0;
+};
+
+// The square wave as a timeline of changes, rendered buffer by buffer. Not
+// thread-safe: SpeakerStream guards it with the audio device's lock.
+class SquareWave {
+public:
+    static constexpr int16_t amplitude = 2500;
+    // After this much silence with nothing queued, the stream may be set
+    // afresh against the clock; tunes' own gaps are shorter.
+    static constexpr int64_t resyncSilenceNs = 100'000'000;
+
+    explicit SquareWave(int sampleRate) : rate_(sampleRate) {}
+
+    void push(ToneChange change) { queue_.push_back(change); }
+
+    // How long to wait before rendering COUNT samples at NOWNS so that no
+    // sample of the buffer lies ahead of the clock (0: render at once).
+    int64_t waitBefore(int count, int64_t nowNs);
+    // Renders the next COUNT samples; NOWNS is the clock when rendering.
+    void render(int16_t *out, int count, int64_t nowNs);
+
+    // Nothing queued and the wave is silent.
+    bool silent() const { return queue_.empty() && hertz_ == 0; }
+    // The clock time of the stream's next sample.
+    int64_t nextSampleNs() const;
+    int rate() const { return rate_; }
+
+private:
+    int64_t sampleAt(int64_t atNs) const;
+    void maybeResync(int count, int64_t nowNs);
+
+    int rate_;
+    std::deque<ToneChange> queue_;
+    bool anchored_ = false;
+    int64_t anchorNs_ = 0;   // the clock time of sample 0
+    int64_t rendered_ = 0;   // samples rendered since sample 0
+    int64_t quietSince_ = 0; // first sample of the current silence
+    unsigned hertz_ = 0;
+    double phase_ = 0;
+};
+
 class SpeakerStream {
 public:
+    // Silence this long closes the audio device.
+    static constexpr int64_t closeAfterSilenceNs = 3'000'000'000;
+
     SpeakerStream() = default;
     SpeakerStream(const SpeakerStream &) = delete;
     SpeakerStream &operator=(const SpeakerStream &) = delete;
@@ -17,8 +71,8 @@ public:
 
     // 0 = silence. The audio device opens on the first tone.
     void setFrequency(unsigned hertz);
-    // Open the device ahead of the first tone.
-    void prepare();
+    // Called while the game waits: closes the device after long silence.
+    void idle();
     void close();
 
 private:
@@ -27,9 +81,13 @@ private:
 
     SDL_AudioDeviceID device_ = 0;
     bool failed_ = false;
-    int sampleRate_ = 44100;
-    double phase_ = 0;  // only the audio thread touches it while the device runs
-    std::atomic<unsigned> hertz_{0};
+    bool subsystem_ = false;
+    SquareWave *wave_ = nullptr;  // exists while the device is open
+    int64_t silentSinceNs_ = 0;
+    unsigned hertz_ = 0;
 };
+
+// The game's clock for the speaker: CLOCK_MONOTONIC in nanoseconds.
+int64_t speakerClockNs();
 
 }  // namespace platform::detail

@@ -20,6 +20,8 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/screen.h"
+#include "platform/window_fullscreen.h"
+#include "platform/window_presenter.h"
 
 namespace platform::detail {
 
@@ -30,7 +32,6 @@ namespace {
 constexpr int idleWaitMs = 10;
 constexpr int longIdleWaitMs = 50;
 constexpr int idlePollsBeforeLongWait = 100;
-constexpr uint32_t opaque = 0xFF000000u;
 
 // Timestamps for the benchmarks (VERBORA_BENCH_LOG=FILE): one line per input
 // event taken from the queue ("input US KIND"), per frame presented
@@ -111,9 +112,8 @@ public:
         }
         SDL_ShowCursor(mouseState().hideCounter == 0 ? SDL_ENABLE : SDL_DISABLE);
         SDL_StartTextInput();
-        frame_.assign(screen::Width * screen::Height, opaque);
-        present();
-        speaker_.prepare();  // opening the device takes a while: not in the middle of a tune
+        screen::markChanged();
+        presentIfChanged();
         return grOk;
     }
 
@@ -136,6 +136,7 @@ public:
             return;
         }
         bench_.idle();
+        speaker_.idle();
         int wait = idlePolls_ < idlePollsBeforeLongWait ? idleWaitMs : longIdleWaitMs;
         ++idlePolls_;
         if (!window_) {
@@ -156,23 +157,23 @@ public:
         inputJustFound_ = true;
     }
 
+    // Input and presents are taken care of while waiting, up to the last
+    // millisecond, which is slept to the deadline: a tone's length is the
+    // Delay's, to a fraction of a millisecond.
     void delay(unsigned milliseconds) override {
+        using namespace std::chrono;
+        auto deadline = steady_clock::now() + std::chrono::milliseconds(milliseconds);
         presentIfChanged();
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        for (;;) {
-            auto now = std::chrono::steady_clock::now();
-            if (now >= deadline) break;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-            int wait = static_cast<int>(std::max<long long>(1, left.count()));
-            if (!window_) {
-                std::this_thread::sleep_until(deadline);
-                break;
-            }
+        while (window_) {
+            auto left = duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
+            if (left.count() < 2) break;
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, wait)) handle(event);
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count() - 1))) handle(event);
             presentIfChanged();
         }
+        std::this_thread::sleep_until(deadline);
         pumpEvents();
+        speaker_.idle();
     }
 
     uint64_t clockMs() override {
@@ -191,8 +192,7 @@ public:
     void warpPointer(int x, int y) override {
         if (!window_ || SDL_GetMouseFocus() != window_) return;
         int windowX = 0, windowY = 0;
-        SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x), static_cast<float>(y), &windowX,
-                                  &windowY);
+        presenter_.toWindow(x, y, windowX, windowY);
         SDL_WarpMouseInWindow(window_, windowX, windowY);
     }
 
@@ -230,45 +230,28 @@ private:
     bool createWindow(std::string &reason) {
         int scale = initialScale();
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (settings().fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // A 640 x 480 picture scaled by a whole factor needs no GPU: the
+        // window's own framebuffer (shared memory on X11) keeps the GL stack
+        // (tens of MiB) out of the process. Where the video driver has no
+        // framebuffer of its own (Wayland), SDL backs it with a texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         window_ = SDL_CreateWindow("Verbora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    screen::Width * scale, screen::Height * scale, flags);
-        if (window_) renderer_ = createRenderer();
-        if (renderer_) {
-            SDL_RenderSetLogicalSize(renderer_, screen::Width, screen::Height);
-            SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-            texture_ =
-                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  screen::Width, screen::Height);
-            // The picture is opaque: a copy, not a blend, on every present.
-            if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+        if (window_) {
+            SDL_SetWindowMinimumSize(window_, screen::Width, screen::Height);
+            presenter_.attach(window_);
+            // Full screen from the start comes back to the window made here.
+            if (settings().fullscreen) fullScreen_.toggle(window_);
+            if (SDL_GetWindowSurface(window_)) return true;
         }
-        if (texture_) return true;
         reason = std::string("no display: ") + SDL_GetError();
         return false;
     }
 
-    // A 640 x 480 picture scaled by a whole factor needs no GPU: the software
-    // renderer keeps the GL stack (tens of MiB) out of the process. Where the
-    // video driver has no framebuffer of its own (Wayland), the default
-    // renderer is taken. SDL_RENDER_DRIVER in the environment still wins.
-    SDL_Renderer *createRenderer() {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_Renderer *renderer = SDL_CreateRenderer(window_, -1, 0)) return renderer;
-        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
-        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
-        if (SDL_Renderer *renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC))
-            return renderer;
-        return SDL_CreateRenderer(window_, -1, 0);
-    }
-
     void destroyWindow() {
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
-        texture_ = nullptr;
-        renderer_ = nullptr;
+        fullScreen_ = FullScreen{};
+        presenter_.attach(nullptr);
         window_ = nullptr;
     }
 
@@ -278,27 +261,14 @@ private:
         while (SDL_PollEvent(&event)) handle(event);
     }
 
+    // Answers whether the program drew since the last present.
     bool presentIfChanged() {
-        bool changed = screen::takeChanged();
-        if ((changed || exposed_) && window_) present();
-        exposed_ = false;
-        return changed;
-    }
-
-    void present() {
+        screen::Changes changes = screen::takeChanges();
+        if (!window_) return changes.count > 0;
         long long began = bench_.presenting();
-        const uint8_t *pixels = screen::pixels();
-        const auto &colours = screen::colours();
-        uint32_t palette[16];
-        for (int i = 0; i < 16; ++i)
-            palette[i] = opaque | (colours[i].r << 16) | (colours[i].g << 8) | colours[i].b;
-        for (std::size_t i = 0; i < frame_.size(); ++i) frame_[i] = palette[pixels[i] & 0x0F];
-        SDL_UpdateTexture(texture_, nullptr, frame_.data(), screen::Width * 4);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
-        bench_.presented(began, pixels, frame_.size());
+        if (presenter_.present(changes))
+            bench_.presented(began, screen::pixels(), screen::Width * screen::Height);
+        return changes.count > 0;
     }
 
     void handle(const SDL_Event &event) {
@@ -306,7 +276,7 @@ private:
             case SDL_QUIT:
                 Halt(0);
             case SDL_WINDOWEVENT:
-                exposed_ = true;
+                windowEvent(event.window);
                 break;
             case SDL_KEYDOWN:
                 bench_.input("key");
@@ -316,7 +286,7 @@ private:
                 textInput(event.text.text);
                 break;
             case SDL_MOUSEMOTION:
-                mouseMoveTo(event.motion.x, event.motion.y);
+                pointerAt(event.motion.x, event.motion.y);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -326,6 +296,27 @@ private:
             default:
                 break;
         }
+    }
+
+    // Only what changes the picture on the display costs a present: the
+    // pointer entering or leaving and focus changes do not.
+    void windowEvent(const SDL_WindowEvent &window) {
+        switch (window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                presenter_.resized();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                presenter_.exposed();
+                break;
+            default:
+                break;
+        }
+    }
+
+    void pointerAt(int windowX, int windowY) {
+        int x = 0, y = 0;
+        presenter_.toScreen(windowX, windowY, x, y);
+        mouseMoveTo(x, y);
     }
 
     void keyDown(const SDL_KeyboardEvent &key) {
@@ -349,15 +340,14 @@ private:
     }
 
     void button(const SDL_MouseButtonEvent &press) {
-        mouseMoveTo(press.x, press.y);
+        pointerAt(press.x, press.y);
         if (press.button == SDL_BUTTON_LEFT) mouseButton(0, press.state == SDL_PRESSED);
         if (press.button == SDL_BUTTON_RIGHT) mouseButton(1, press.state == SDL_PRESSED);
     }
 
     void toggleFullscreen() {
-        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        exposed_ = true;
+        fullScreen_.toggle(window_);
+        presenter_.resized();
     }
 
     void screenshot() {
@@ -373,11 +363,9 @@ private:
 
     std::chrono::steady_clock::time_point start_;
     SDL_Window *window_ = nullptr;
-    SDL_Renderer *renderer_ = nullptr;
-    SDL_Texture *texture_ = nullptr;
-    std::vector<uint32_t> frame_;
+    WindowPresenter presenter_;
+    FullScreen fullScreen_;
     bool drewSincePoll_ = false;
-    bool exposed_ = false;
     int idlePolls_ = 0;
     bool inputJustFound_ = false;
     SpeakerStream speaker_;

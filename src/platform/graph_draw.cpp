@@ -67,7 +67,7 @@ int patternColour(int x, int y) {
 void plot(const Box &box, int x, int y, int color) {
     if (!inside(box, x, y)) return;
     screen::pixels()[y * screen::Width + x] = static_cast<uint8_t>(color & 15);
-    screen::markChanged();
+    screen::markChanged(x, y, x, y);
 }
 
 void span(const Box &box, int y, int x1, int x2, int color) {
@@ -76,7 +76,7 @@ void span(const Box &box, int y, int x1, int x2, int color) {
     x2 = std::min(x2, box.x2);
     if (x1 > x2) return;
     std::memset(screen::pixels() + y * screen::Width + x1, color & 15, x2 - x1 + 1);
-    screen::markChanged();
+    screen::markChanged(x1, y, x2, y);
 }
 
 void fillSpan(const Box &box, int y, int x1, int x2) {
@@ -88,7 +88,7 @@ void fillSpan(const Box &box, int y, int x1, int x2) {
     x2 = std::min(x2, box.x2);
     uint8_t *row = screen::pixels() + y * screen::Width;
     for (int x = x1; x <= x2; ++x) row[x] = static_cast<uint8_t>(patternColour(x, y));
-    if (x1 <= x2) screen::markChanged();
+    screen::markChanged(x1, y, x2, y);
 }
 
 }  // namespace graphstate

@@ -122,7 +122,9 @@ void PutImage(int x, int y, const void *bitMap, int op) {
     if (from > to) return;
     int rowBytes = planes * ((width + 7) / 8);
     std::vector<uint8_t> row(width);
-    for (int r = std::max(0, box.y1 - top); r < height && top + r <= box.y2; ++r) {
+    int firstRow = std::max(0, box.y1 - top);
+    int lastRow = std::min(height - 1, box.y2 - top);
+    for (int r = firstRow; r <= lastRow; ++r) {
         unpackRow(in + headerBytes + r * rowBytes, width, row.data());
         uint8_t *target = screen::pixels() + (top + r) * screen::Width;
         if (op == NormalPut) {
@@ -131,7 +133,7 @@ void PutImage(int x, int y, const void *bitMap, int op) {
         }
         for (int sx = from; sx <= to; ++sx) target[sx] = combine(target[sx], row[sx - left], op);
     }
-    screen::markChanged();
+    screen::markChanged(from, top + firstRow, to, top + lastRow);
 }
 
 }  // namespace platform

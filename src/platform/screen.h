@@ -22,9 +22,31 @@ std::array<Rgb, 16> &colours();
 // The EGA/VGA default colours.
 const std::array<Rgb, 16> &defaultColours();
 
-// Anything that changes what is shown calls markChanged, so the window
-// backend knows to present on its next poll.
+// Anything that changes what is shown calls markChanged with the rectangle
+// it wrote (inclusive corners, screen pixels), or without one when the whole
+// picture changes (a new palette), so the window backend presents only what
+// changed on its next poll.
 void markChanged();
+void markChanged(int x1, int y1, int x2, int y2);
+
+// A rectangle of the screen, inclusive corners.
+struct Rect {
+    int x1, y1, x2, y2;
+};
+
+// What changed since the last take, as at most bandCount rectangles: the
+// screen is cut into bands of bandRows rows, each band keeps the box around
+// its changes, and touching bands join into one rectangle.
+constexpr int bandRows = 16;
+constexpr int bandCount = Height / bandRows;
+struct Changes {
+    int count = 0;
+    std::array<Rect, bandCount> rects{};
+    bool everything = false;  // the whole screen, colours included
+};
+// The changes since the last call, which starts afresh.
+Changes takeChanges();
+// Whether anything changed since the last take; starts afresh too.
 bool takeChanged();
 
 // Write the screen as an 8-bit palette PNG; answers false on an I/O error.

@@ -1,5 +1,11 @@
-// The speaker's square wave, produced on SDL's audio thread.
-#include <cstring>
+// The speaker's square wave, produced on SDL's audio thread from a queue of
+// frequency changes stamped on the game's clock.
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 #include "platform/backend_speaker.h"
 
@@ -7,21 +13,110 @@ namespace platform::detail {
 
 namespace {
 
-constexpr int16_t amplitude = 2500;
+constexpr int64_t nsPerSecond = 1'000'000'000;
+
+std::mutex &waveLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 }  // namespace
 
-void SpeakerStream::setFrequency(unsigned hertz) {
-    hertz_.store(hertz, std::memory_order_relaxed);
-    if (hertz != 0 && !device_ && !failed_) failed_ = !open();
+int64_t speakerClockNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * nsPerSecond + t.tv_nsec;
 }
 
-void SpeakerStream::prepare() {
-    if (!device_ && !failed_) failed_ = !open();
+// ---- the wave
+
+int64_t SquareWave::sampleAt(int64_t atNs) const {
+    int64_t ns = atNs - anchorNs_;
+    int64_t scaled = ns * rate_;
+    return (scaled >= 0 ? scaled + nsPerSecond / 2 : scaled - nsPerSecond / 2) / nsPerSecond;
+}
+
+int64_t SquareWave::nextSampleNs() const {
+    return anchorNs_ + rendered_ * nsPerSecond / rate_;
+}
+
+// The stream is set against the clock at the start and after long silence:
+// its next buffer then ends at NOWNS, one buffer behind the game, and a
+// change still waiting (the first tone) falls no earlier than that buffer.
+// Between those moments the stream runs on by itself, so the distances
+// between changes stay exact.
+void SquareWave::maybeResync(int count, int64_t nowNs) {
+    bool longQuiet =
+        hertz_ == 0 && (rendered_ - quietSince_) * nsPerSecond >= resyncSilenceNs * rate_;
+    if (anchored_ && !longQuiet) return;
+    anchorNs_ = nowNs - (rendered_ + count) * nsPerSecond / rate_;
+    if (!queue_.empty())
+        anchorNs_ = std::min(anchorNs_, queue_.front().atNs - rendered_ * nsPerSecond / rate_);
+    anchored_ = true;
+}
+
+int64_t SquareWave::waitBefore(int count, int64_t nowNs) {
+    maybeResync(count, nowNs);
+    int64_t bufferEnd = anchorNs_ + (rendered_ + count) * nsPerSecond / rate_;
+    return std::max<int64_t>(0, bufferEnd - nowNs);
+}
+
+void SquareWave::render(int16_t *out, int count, int64_t nowNs) {
+    if (!anchored_) maybeResync(count, nowNs);
+    for (int i = 0; i < count;) {
+        int64_t sample = rendered_ + i;
+        // Changes due by this sample (late ones included) take effect here.
+        while (!queue_.empty() && sampleAt(queue_.front().atNs) <= sample) {
+            unsigned hertz = queue_.front().hertz;
+            queue_.pop_front();
+            if (hertz != 0 && hertz_ == 0) phase_ = 0;  // every tone starts on a rising edge
+            if (hertz == 0 && hertz_ != 0) quietSince_ = sample;
+            hertz_ = hertz;
+        }
+        int64_t next = queue_.empty() ? rendered_ + count : sampleAt(queue_.front().atNs);
+        int run = static_cast<int>(std::clamp<int64_t>(next - sample, 1, count - i));
+        if (hertz_ == 0) {
+            std::fill_n(out + i, run, int16_t{0});
+        } else {
+            double step = std::min(0.5, static_cast<double>(hertz_) / rate_);  // no more than Nyquist
+            for (int k = 0; k < run; ++k) {
+                out[i + k] = phase_ < 0.5 ? amplitude : static_cast<int16_t>(-amplitude);
+                phase_ += step;
+                if (phase_ >= 1.0) phase_ -= 1.0;
+            }
+        }
+        i += run;
+    }
+    rendered_ += count;
+}
+
+// ---- the device
+
+void SpeakerStream::setFrequency(unsigned hertz) {
+    if (hertz != 0 && !device_ && !failed_) failed_ = !open();
+    if (hertz == 0 && hertz_ != 0) silentSinceNs_ = speakerClockNs();
+    hertz_ = hertz;
+    if (!device_) return;
+    std::lock_guard<std::mutex> hold(waveLock());
+    wave_->push({speakerClockNs(), hertz});
+}
+
+void SpeakerStream::idle() {
+    if (!device_ || hertz_ != 0) return;
+    if (speakerClockNs() - silentSinceNs_ < closeAfterSilenceNs) return;
+    {
+        std::lock_guard<std::mutex> hold(waveLock());
+        if (!wave_->silent()) return;
+    }
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    delete wave_;
+    wave_ = nullptr;
 }
 
 bool SpeakerStream::open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (!subsystem_ && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    subsystem_ = true;
     SDL_AudioSpec wanted{}, got{};
     wanted.freq = 44100;
     wanted.format = AUDIO_S16SYS;
@@ -29,42 +124,47 @@ bool SpeakerStream::open() {
     wanted.samples = 512;
     wanted.callback = &SpeakerStream::fill;
     wanted.userdata = this;
+    wave_ = new SquareWave(44100);
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!device_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        delete wave_;
+        wave_ = nullptr;
         return false;
     }
-    sampleRate_ = got.freq;
+    if (got.freq != 44100) {
+        std::lock_guard<std::mutex> hold(waveLock());
+        *wave_ = SquareWave(got.freq);
+    }
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
 void SpeakerStream::close() {
-    if (!device_) return;
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (device_) SDL_CloseAudioDevice(device_);
     device_ = 0;
+    delete wave_;
+    wave_ = nullptr;
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
 }
 
-// The phase runs on across frequency changes, so a new pitch starts without a click.
+// Waits until the whole buffer lies behind the game's clock (at most two
+// buffers' time: a device that asks ahead of time, or SDL's disk writer, is
+// held back to the clock), then renders it.
 void SpeakerStream::fill(void *self, Uint8 *stream, int length) {
     auto *speaker = static_cast<SpeakerStream *>(self);
     auto *samples = reinterpret_cast<int16_t *>(stream);
     int count = length / static_cast<int>(sizeof(int16_t));
-    unsigned hertz = speaker->hertz_.load(std::memory_order_relaxed);
-    if (hertz == 0) {
-        std::memset(stream, 0, static_cast<std::size_t>(length));
-        return;
+    int64_t wait = 0, bufferNs = 0;
+    {
+        std::lock_guard<std::mutex> hold(waveLock());
+        wait = speaker->wave_->waitBefore(count, speakerClockNs());
+        bufferNs = count * nsPerSecond / speaker->wave_->rate();
     }
-    double step = static_cast<double>(hertz) / speaker->sampleRate_;
-    if (step > 0.5) step = 0.5;  // nothing above the Nyquist frequency
-    double phase = speaker->phase_;
-    for (int i = 0; i < count; ++i) {
-        samples[i] = phase < 0.5 ? amplitude : static_cast<int16_t>(-amplitude);
-        phase += step;
-        if (phase >= 1.0) phase -= 1.0;
-    }
-    speaker->phase_ = phase;
+    if (wait > 0)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(wait, 2 * bufferNs)));
+    std::lock_guard<std::mutex> hold(waveLock());
+    speaker->wave_->render(samples, count, speakerClockNs());
 }
 
 }  // namespace platform::detail

@@ -19,6 +19,10 @@ constexpr uint8_t mapMaskRegister = 2;
 constexpr uint8_t bytesPerRow = screen::Width / 8;
 constexpr std::size_t planeBytes = static_cast<std::size_t>(bytesPerRow) * screen::Height;
 
+int rowOf(std::size_t address) {
+    return static_cast<int>(address / bytesPerRow);
+}
+
 constexpr uint16_t videoModeByte = 0x49, egaInfoByte = 0x87;
 constexpr uint8_t textMode = 0x03, vgaHiMode = 0x12, egaInfo = 0x60;
 
@@ -93,14 +97,11 @@ uint8_t PortIn(uint16_t port) {
 void WriteVideoMemory(uint16_t offset, const uint8_t *bytes, std::size_t count) {
     if (!bytes || count == 0) return;
     uint8_t planes = vga().sequencer[mapMaskRegister] & 0x0F;
-    bool changed = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::size_t address = static_cast<std::size_t>(offset) + i;
-        if (address >= planeBytes) break;  // page 1 and beyond stay off-screen
-        if (planes) writePlaneByte(address, bytes[i], planes);
-        changed = true;
+    std::size_t first = offset, end = std::min(first + count, planeBytes);
+    for (std::size_t address = first; address < end; ++address) {  // page 1 and beyond stay off-screen
+        if (planes) writePlaneByte(address, bytes[address - first], planes);
     }
-    if (changed) screen::markChanged();
+    if (first < end) screen::markChanged(0, rowOf(first), screen::Width - 1, rowOf(end - 1));
 }
 
 uint8_t BiosDataByte(uint16_t offset) {

@@ -1,0 +1,83 @@
+// Full screen that always comes back, with or without a window manager.
+#include "platform/window_fullscreen.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace platform::detail {
+
+namespace {
+
+int ignoreXError(Display *, XErrorEvent *) {
+    return 0;
+}
+
+// The EWMH check window that a running window manager names on the root
+// window; None when there is none (or it names a window that is gone).
+Window wmCheckWindow(Display *display, Window of) {
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return None;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    Window named = None;
+    if (XGetWindowProperty(display, of, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1 && data) {
+        named = static_cast<Window>(*reinterpret_cast<unsigned long *>(data));
+    }
+    if (data) XFree(data);
+    return named;
+}
+
+}  // namespace
+
+bool windowManagerRuns(SDL_Window *window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display *display = info.info.x11.display;
+    // A stale root property names a destroyed window: asking it fails, quietly.
+    XSync(display, False);
+    auto previous = XSetErrorHandler(ignoreXError);
+    Window named = wmCheckWindow(display, DefaultRootWindow(display));
+    bool runs = named != None && wmCheckWindow(display, named) == named;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return runs;
+}
+
+void FullScreen::toggle(SDL_Window *window) {
+    if (!window) return;
+    if (active_) {
+        leave(window);
+    } else {
+        enter(window);
+    }
+}
+
+void FullScreen::enter(SDL_Window *window) {
+    SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+    byHand_ = !windowManagerRuns(window);
+    if (byHand_) {
+        SDL_Rect display{};
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) != 0) return;
+        SDL_SetWindowPosition(window, display.x, display.y);
+        SDL_SetWindowSize(window, display.w, display.h);
+    } else if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        return;
+    }
+    active_ = true;
+}
+
+void FullScreen::leave(SDL_Window *window) {
+    if (!byHand_) SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+    active_ = false;
+}
+
+}  // namespace platform::detail
