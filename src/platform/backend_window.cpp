@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -219,26 +220,39 @@ private:
         return false;
     }
 
+    // The scale asked for, or the largest that suits the display, counted
+    // in the real pixels of the window just made (hidden so far).
     int initialScale() const {
         if (settings().scale > 0) return std::min(settings().scale, 8);
+        DisplayFacts display;
+        int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
         SDL_Rect usable{};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-        int scale = std::min((usable.w - 40) / screen::Width, (usable.h - 60) / screen::Height);
-        return std::clamp(scale, 1, 4);
+        if (SDL_GetDisplayUsableBounds(index, &usable) != 0) return 1;
+        display.usableWidth = usable.w;
+        display.usableHeight = usable.h;
+        int units = 0, unitsHigh = 0, pixels = 0, pixelsHigh = 0;
+        SDL_GetWindowSize(window_, &units, &unitsHigh);
+        SDL_GetWindowSizeInPixels(window_, &pixels, &pixelsHigh);
+        if (units > 0 && pixels > 0) display.pixelsPerUnit = static_cast<double>(pixels) / units;
+        float diagonal = 0;
+        if (SDL_GetDisplayDPI(index, &diagonal, nullptr, nullptr) == 0) display.dpi = diagonal;
+        return startScale(display);
     }
 
+    // The window is made hidden at 640 x 480 units, sized once its pixels
+    // per unit are known, then shown.
     bool createWindow(std::string &reason) {
-        int scale = initialScale();
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
         // A 640 x 480 picture scaled by a whole factor needs no GPU: the
         // window's own framebuffer (shared memory on X11) keeps the GL stack
         // (tens of MiB) out of the process. Where the video driver has no
         // framebuffer of its own (Wayland), SDL backs it with a texture.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         window_ = SDL_CreateWindow("Verbora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   screen::Width * scale, screen::Height * scale, flags);
+                                   screen::Width, screen::Height, flags);
         if (window_) {
-            SDL_SetWindowMinimumSize(window_, screen::Width, screen::Height);
+            sizeWindow(initialScale());
+            SDL_ShowWindow(window_);
             presenter_.attach(window_);
             // Full screen from the start comes back to the window made here.
             if (settings().fullscreen) fullScreen_.toggle(window_);
@@ -246,6 +260,19 @@ private:
         }
         reason = std::string("no display: ") + SDL_GetError();
         return false;
+    }
+
+    // SCALE real pixels a screen pixel, centred on the display; never
+    // smaller than the picture at scale 1.
+    void sizeWindow(int scale) {
+        int units = 0, unitsHigh = 0, pixels = 0, pixelsHigh = 0;
+        SDL_GetWindowSize(window_, &units, &unitsHigh);
+        SDL_GetWindowSizeInPixels(window_, &pixels, &pixelsHigh);
+        double perUnit = units > 0 && pixels > 0 ? static_cast<double>(pixels) / units : 1;
+        auto toUnits = [perUnit](int size) { return static_cast<int>(std::ceil(size / perUnit)); };
+        SDL_SetWindowMinimumSize(window_, toUnits(screen::Width), toUnits(screen::Height));
+        SDL_SetWindowSize(window_, toUnits(screen::Width * scale), toUnits(screen::Height * scale));
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
 
     void destroyWindow() {

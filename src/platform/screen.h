@@ -32,6 +32,7 @@ void markChanged(int x1, int y1, int x2, int y2);
 // A rectangle of the screen, inclusive corners.
 struct Rect {
     int x1, y1, x2, y2;
+    bool operator==(const Rect &) const = default;
 };
 
 // What changed since the last take, as at most bandCount rectangles: the

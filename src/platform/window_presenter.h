@@ -27,6 +27,19 @@ Placement placeIn(int surfaceWidth, int surfaceHeight);
 SDL_Rect scaleInto(const uint8_t *pixels, const uint32_t (&palette)[16], screen::Rect rect,
                    const Placement &at, void *surfacePixels, int pitch, int width, int height);
 
+// What the start-up scale is chosen from: the display's usable area in
+// window units, how many real pixels a unit has (above 1 on a scaled
+// Wayland desktop) and the display's DPI (0 when unknown).
+struct DisplayFacts {
+    int usableWidth = 0, usableHeight = 0;
+    double pixelsPerUnit = 1;
+    float dpi = 0;
+};
+// The largest whole scale whose window fits the usable area in real pixels,
+// room left for panels and a title bar; up to 4, more on a desktop that
+// itself scales by more than 1, never above 8.
+int startScale(const DisplayFacts &display);
+
 class WindowPresenter {
 public:
     WindowPresenter() = default;
