@@ -133,9 +133,7 @@ public:
 
     bool call(uint8_t vector, const ResidentCall &call, proto::Reply &reply) override {
         int fd = fdOf(vector);
-        return fd >= 0 && send(fd, call) &&
-               receiveAll(fd, &reply, sizeof reply, replyTimeoutMs) &&
-               reply.magic == proto::replyMagic;
+        return fd >= 0 && send(fd, call) && receiveAll(fd, &reply, sizeof reply, replyTimeoutMs);
     }
 
     void disconnect(uint8_t vector) override { closeFd(fdOf(vector)); }

@@ -46,8 +46,8 @@ public:
     // Whether the link made by connect still stands.
     virtual bool isConnected(uint8_t vector) = 0;
 
-    // One request and its reply. False when the link broke or the reply was
-    // not one; the caller then disconnects.
+    // One request and its reply. False when the link broke; the caller then
+    // disconnects, as it does when REPLY lacks the reply magic.
     virtual bool call(uint8_t vector, const ResidentCall &call,
                       fmdriver::protocol::Reply &reply) = 0;
 

@@ -172,6 +172,7 @@ bool formCall(const Registers &regs, ResidentCall &call, StatusByte &status) {
 }
 
 }  // namespace
+
 FarPointer GetIntVec(uint8_t interruptNo) {
     if (!isDriverVector(interruptNo) || !connectVector(interruptNo)) return {};
     return {driverSegmentOf(interruptNo), 0};
@@ -211,7 +212,7 @@ bool callVector(uint8_t interruptNo, Registers &regs) {
         return true;
     }
     proto::Reply reply{};
-    if (!transport().call(interruptNo, call, reply)) {
+    if (!transport().call(interruptNo, call, reply) || reply.magic != proto::replyMagic) {
         forget(interruptNo);
         regs.ax = proto::errorAnswer;
         return true;

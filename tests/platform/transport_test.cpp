@@ -29,7 +29,8 @@ struct Seen {
 };
 
 // A resident program on vector 0x9C that lives in the test: it answers AX + 1,
-// breaks the link on function 9 and starts when Exec runs "sbfmdrv.com".
+// breaks the link on function 9, answers function 11 with something that is
+// no reply, and starts when Exec runs "sbfmdrv.com".
 class InProcessTransport final : public platform::ResidentTransport {
 public:
     explicit InProcessTransport(Seen &seen) : seen_(seen) {}
@@ -48,7 +49,8 @@ public:
         seen_.payloads.emplace_back(call.payload, call.payload + call.payloadSize);
         if (call.statusByte) seen_.statusByte = call.statusByte->host;
         if (call.request.bx == 9) return false;
-        reply = {proto::replyMagic, static_cast<uint16_t>(call.request.ax + 1), 0};
+        uint32_t magic = call.request.bx == 11 ? 0 : proto::replyMagic;  // 11: not a reply
+        reply = {magic, static_cast<uint16_t>(call.request.ax + 1), 0};
         return true;
     }
     void disconnect(uint8_t) override {
@@ -161,12 +163,16 @@ TEST_F(TransportTest, TheStatusByteTheTransportWritesIsTheProgramsByte) {
 }
 
 TEST_F(TransportTest, ABrokenCallAnswersAnErrorAndLetsTheLinkGo) {
-    Registers broken = call(9, 5);
-    platform::Intr(0x9C, broken);
-    EXPECT_EQ(broken.ax, proto::errorAnswer);
-    EXPECT_EQ(seen_.disconnects, 1);
-    EXPECT_EQ(identificationOf(0x9C), "FMDRV");
-    EXPECT_EQ(seen_.connects, 2);
+    int round = 0;
+    for (uint16_t function : {9, 11}) {
+        ++round;
+        Registers broken = call(function, 5);
+        platform::Intr(0x9C, broken);
+        EXPECT_EQ(broken.ax, proto::errorAnswer) << function;
+        EXPECT_EQ(seen_.disconnects, round) << function;
+        EXPECT_EQ(identificationOf(0x9C), "FMDRV");
+        EXPECT_EQ(seen_.connects, round + 1) << function;
+    }
 }
 
 TEST_F(TransportTest, AnotherTransportLetsTheOldLinksGo) {
