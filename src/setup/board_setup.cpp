@@ -11,6 +11,7 @@
 #include "platform/graph.h"
 #include "pointer/pointer.h"
 #include "setup/dialog_events.h"
+#include "setup/settings_file.h"
 #include "setup/setup.h"
 #include "widgets/buttons.h"
 #include "widgets/textentry.h"
@@ -325,6 +326,7 @@ void runBoardSetup() {
         bool byClick = event == pointer::clickEvent;
         fullRedraw = carryOut(byClick ? clickChoice(x, y) : keyChoice(event), byClick, done);
     }
+    saveBoardSettings();
 }
 
 }  // namespace setup
