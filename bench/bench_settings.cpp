@@ -28,8 +28,8 @@ std::string largestFile() {
 // A scratch directory beside the build's game directory: on the build's disk,
 // so that fsync costs what it costs there (not a RAM file system's nothing).
 fs::path scratchDirectory() {
-    fs::path dir = fs::path(VERBORA_GAME_DIR).parent_path() /
-                   ("bench-settings-" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::path(VERBORA_GAME_DIR).parent_path() / ("bench-settings-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     return dir;
 }

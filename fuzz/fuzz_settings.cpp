@@ -22,8 +22,9 @@ void checkLimits(const setup::StoredSettings &s) {
 }
 
 // Names the name dialog could produce, awkward ones among them.
-const std::string_view names[] = {"Ann", "a;b #c", " \"q\" ", std::string_view("\0\x1b\xff", 3),
-                                  "", "thirteen char", "\\x41", "x\r\ny"};
+const std::string_view names[] = {
+    "Ann", "a;b #c",        " \"q\" ", std::string_view("\0\x1b\xff", 3),
+    "",    "thirteen char", "\\x41",   "x\r\ny"};
 
 }  // namespace
 
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     setup::StoredSettings stored = setup::asStored(wanted);
     setup::StoredSettings expected = before;
     if (changed[setup::bit(setup::SettingsKey::sound)]) expected.soundOn = stored.soundOn;
-    if (changed[setup::bit(setup::SettingsKey::questions)]) expected.trueOrFalse = stored.trueOrFalse;
+    if (changed[setup::bit(setup::SettingsKey::questions)])
+        expected.trueOrFalse = stored.trueOrFalse;
     if (changed[setup::bit(setup::SettingsKey::players)]) expected.playerCount = stored.playerCount;
     for (int p = 1; p <= setup::storedPlayers; ++p) {
         if (changed[setup::bit(setup::nameKey(p))]) expected.playerNames[p] = stored.playerNames[p];

@@ -178,7 +178,8 @@ void saveBoardSettings() {
         return;
     }
     problem = detail::replaceSettingsFile(path, rewritten);
-    if (!problem.empty()) report("cannot be written (" + problem + ")", "the settings are not saved");
+    if (!problem.empty())
+        report("cannot be written (" + problem + ")", "the settings are not saved");
 }
 
 }  // namespace setup
@@ -220,8 +221,8 @@ std::string replaceSettingsFile(const std::string &path, std::string_view text) 
     std::string temporary = directory + "/." + std::string(settingsFileName) + ".XXXXXX";
     Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.get() < 0) return systemError();
-    bool written = writeAll(file.get(), text) && ::fchmod(file.get(), mode) == 0 &&
-                   ::fsync(file.get()) == 0;
+    bool written =
+        writeAll(file.get(), text) && ::fchmod(file.get(), mode) == 0 && ::fsync(file.get()) == 0;
     if (written) written = ::close(file.release()) == 0;
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         problem = systemError();

@@ -14,7 +14,8 @@ constexpr std::string_view boardSection = "board";
 constexpr std::array<std::string_view, settingsKeyCount> keyNames = {
     "sound", "questions", "players", "name1", "name2", "name3", "name4"};
 constexpr std::string_view soundOnText = "on", soundOffText = "off";
-constexpr std::string_view multipleChoiceText = "multiple-choice", trueOrFalseText = "true-or-false";
+constexpr std::string_view multipleChoiceText = "multiple-choice",
+                           trueOrFalseText = "true-or-false";
 constexpr std::string_view hexDigits = "0123456789ABCDEF";
 
 bool isBlank(char c) {
@@ -70,9 +71,9 @@ std::vector<Line> splitLines(std::string_view text) {
 // What one line is: a section header, a key with its value, or anything else.
 struct Classified {
     enum Kind { other, section, entry } kind = other;
-    std::string name;             // the section or key, in lower case
-    std::size_t valueBegin = 0;   // the value's text in the body
-    std::size_t valueEnd = 0;     // (quotes included, trailing blanks and comment not)
+    std::string name;            // the section or key, in lower case
+    std::size_t valueBegin = 0;  // the value's text in the body
+    std::size_t valueEnd = 0;    // (quotes included, trailing blanks and comment not)
 };
 
 // Where a value starting at BEGIN ends: after its closing quote, or before the
@@ -183,7 +184,8 @@ void takeValue(StoredSettings &settings, SettingsKey key, const std::optional<st
             return;
         case SettingsKey::players: {
             bool valid = word.size() == 1 && word[0] >= '0' && word[0] <= '0' + storedPlayers;
-            settings.playerCount = valid ? static_cast<uint8_t>(word[0] - '0') : defaults.playerCount;
+            settings.playerCount =
+                valid ? static_cast<uint8_t>(word[0] - '0') : defaults.playerCount;
             return;
         }
         default: {
@@ -268,6 +270,67 @@ std::string joined(const std::vector<OutputLine> &lines) {
     return out;
 }
 
+// The line end of the file's first ended line; a new file's is LF.
+std::string lineEndingOf(const std::vector<Line> &lines) {
+    for (const Line &line : lines) {
+        if (!line.ending.empty()) return std::string(line.ending);
+    }
+    return "\n";
+}
+
+struct RewrittenLines {
+    std::vector<OutputLine> lines;
+    SettingsKeys present;                         // keys found in a [board] section
+    std::optional<std::size_t> lastOfFirstBoard;  // its header or last key line
+};
+
+// LINES with the values of the CHANGED keys of every [board] section replaced.
+RewrittenLines rewrittenLines(const std::vector<Line> &lines, const StoredSettings &settings,
+                              SettingsKeys changed) {
+    RewrittenLines out;
+    bool inBoard = false, boardSeen = false, inFirstBoard = false;
+    for (const Line &line : lines) {
+        Classified kind = classify(line.body);
+        OutputLine result{std::string(line.body), std::string(line.ending)};
+        if (kind.kind == Classified::section) {
+            inBoard = kind.name == boardSection;
+            inFirstBoard = inBoard && !boardSeen;
+            boardSeen = boardSeen || inBoard;
+            if (inFirstBoard) out.lastOfFirstBoard = out.lines.size();
+        } else if (kind.kind == Classified::entry && inBoard) {
+            if (inFirstBoard) out.lastOfFirstBoard = out.lines.size();
+            std::optional<SettingsKey> key = keyNamed(kind.name);
+            if (key) out.present.set(bit(*key));
+            if (key && changed[bit(*key)]) {
+                result.body = withValue(line.body, kind, valueText(settings, *key));
+            }
+        }
+        out.lines.push_back(std::move(result));
+    }
+    return out;
+}
+
+// ADDED after the last key line of the first [board] section, or in a new
+// section at the end, set off by a blank line.
+void insertKeys(RewrittenLines &file, std::vector<OutputLine> added, const std::string &ending) {
+    std::vector<OutputLine> &lines = file.lines;
+    if (!file.lastOfFirstBoard) {
+        if (!lines.empty() && !trimmed(lines.back().body).empty()) {
+            if (lines.back().ending.empty()) lines.back().ending = ending;
+            lines.push_back({"", ending});
+        }
+        added.insert(added.begin(), OutputLine{"[" + std::string(boardSection) + "]", ending});
+        if (!lines.empty()) file.lastOfFirstBoard = lines.size() - 1;
+    }
+    auto at = lines.begin();
+    if (file.lastOfFirstBoard) {
+        OutputLine &last = lines[*file.lastOfFirstBoard];
+        if (last.ending.empty()) last.ending = ending;
+        at += static_cast<std::ptrdiff_t>(*file.lastOfFirstBoard) + 1;
+    }
+    lines.insert(at, added.begin(), added.end());
+}
+
 }  // namespace
 
 StoredSettings parseSettings(std::string_view text) {
@@ -278,7 +341,8 @@ StoredSettings parseSettings(std::string_view text) {
         if (kind.kind == Classified::section) inBoard = kind.name == boardSection;
         if (kind.kind != Classified::entry || !inBoard) continue;
         if (auto key = keyNamed(kind.name)) {
-            std::string_view raw = line.body.substr(kind.valueBegin, kind.valueEnd - kind.valueBegin);
+            std::string_view raw =
+                line.body.substr(kind.valueBegin, kind.valueEnd - kind.valueBegin);
             takeValue(settings, *key, decoded(raw));
         }
     }
@@ -287,58 +351,18 @@ StoredSettings parseSettings(std::string_view text) {
 
 std::string rewriteSettings(std::string_view text, const StoredSettings &settings,
                             SettingsKeys changed) {
-    const StoredSettings given = parseSettings(text);
     std::vector<Line> lines = splitLines(text);
-    auto withEnding = std::find_if(lines.begin(), lines.end(),
-                                   [](const Line &line) { return !line.ending.empty(); });
-    const std::string ending(withEnding == lines.end() ? "\n" : withEnding->ending);
-
-    std::vector<OutputLine> out;
-    SettingsKeys present;
-    bool inBoard = false, boardSeen = false, inFirstBoard = false;
-    std::optional<std::size_t> lastOfFirstBoard;  // the header or last key line there
-    for (const Line &line : lines) {
-        Classified kind = classify(line.body);
-        OutputLine result{std::string(line.body), std::string(line.ending)};
-        if (kind.kind == Classified::section) {
-            inBoard = kind.name == boardSection;
-            inFirstBoard = inBoard && !boardSeen;
-            boardSeen = boardSeen || inBoard;
-            if (inFirstBoard) lastOfFirstBoard = out.size();
-        } else if (kind.kind == Classified::entry && inBoard) {
-            if (inFirstBoard) lastOfFirstBoard = out.size();
-            if (auto key = keyNamed(kind.name)) {
-                present.set(bit(*key));
-                if (changed[bit(*key)]) result.body = withValue(line.body, kind, valueText(settings, *key));
-            }
-        }
-        out.push_back(std::move(result));
-    }
-
+    RewrittenLines rewritten = rewrittenLines(lines, settings, changed);
     std::vector<OutputLine> added;
+    const StoredSettings given = parseSettings(text);
+    const std::string ending = lineEndingOf(lines);
     for (std::size_t k = 0; k < settingsKeyCount; ++k) {
-        if (present[k]) continue;
-        auto key = static_cast<SettingsKey>(k);
-        added.push_back({std::string(keyNames[k]) + " = " +
-                             valueText(changed[k] ? settings : given, key),
-                         ending});
+        if (rewritten.present[k]) continue;
+        std::string value = valueText(changed[k] ? settings : given, static_cast<SettingsKey>(k));
+        added.push_back({std::string(keyNames[k]) + " = " + value, ending});
     }
-    if (added.empty()) return joined(out);
-    if (!lastOfFirstBoard) {
-        if (!out.empty() && !trimmed(out.back().body).empty()) {
-            if (out.back().ending.empty()) out.back().ending = ending;
-            out.push_back({"", ending});
-        }
-        added.insert(added.begin(), OutputLine{"[" + std::string(boardSection) + "]", ending});
-        if (!out.empty()) lastOfFirstBoard = out.size() - 1;
-    }
-    if (lastOfFirstBoard && out[*lastOfFirstBoard].ending.empty()) {
-        out[*lastOfFirstBoard].ending = ending;
-    }
-    auto at = lastOfFirstBoard ? out.begin() + static_cast<std::ptrdiff_t>(*lastOfFirstBoard) + 1
-                               : out.begin();
-    out.insert(at, added.begin(), added.end());
-    return joined(out);
+    if (!added.empty()) insertKeys(rewritten, std::move(added), ending);
+    return joined(rewritten.lines);
 }
 
 SettingsKeys differingKeys(const StoredSettings &a, const StoredSettings &b) {

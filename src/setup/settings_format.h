@@ -33,8 +33,8 @@ struct StoredSettings {
     bool soundOn = true;
     bool trueOrFalse = false;
     uint8_t playerCount = 0;  // 0: asked when the board game starts
-    std::array<platform::String, storedPlayers + 1> playerNames = {
-        "", "Player 1", "Player 2", "Player 3", "Player 4"};  // 1-4
+    std::array<platform::String, storedPlayers + 1> playerNames = {"", "Player 1", "Player 2",
+                                                                   "Player 3", "Player 4"};  // 1-4
 
     bool operator==(const StoredSettings &) const = default;
 };

@@ -97,8 +97,9 @@ TEST_F(SettingsFile, FileOnlyOnThePathCountsAsAbsent) {
 }
 
 TEST_F(SettingsFile, PresentFileGivesItsSettings) {
-    write("xvoc.ini", "[board]\nsound = off\nquestions = true-or-false\nplayers = 2\n"
-                      "name1 = Ann\nname3 = Cy\n");
+    write("xvoc.ini",
+          "[board]\nsound = off\nquestions = true-or-false\nplayers = 2\n"
+          "name1 = Ann\nname3 = Cy\n");
     setup::initBoardSettings();
     EXPECT_FALSE(gameSettings.soundOn);
     EXPECT_TRUE(gameSettings.trueOrFalse);
@@ -152,7 +153,8 @@ TEST_P(BrokenFile, GivesTheDefaultsAndOneLine) {
             ASSERT_EQ(::mkfifo("xvoc.ini", 0600), 0);
             break;
         case Broken::tooLarge:
-            write("xvoc.ini", "[board]\nname1 = Ann\n" + std::string(setup::settingsFileLimit, '#'));
+            write("xvoc.ini",
+                  "[board]\nname1 = Ann\n" + std::string(setup::settingsFileLimit, '#'));
             break;
         case Broken::danglingLink:
             fs::create_symlink("nowhere.ini", "xvoc.ini");
@@ -217,9 +219,10 @@ TEST_F(SettingsFile, AbsentFileIsNeverCreated) {
 }
 
 TEST_F(SettingsFile, ChangesAreWrittenAndTheRestKept) {
-    write("xvoc.ini", "# mine\r\n[board]\r\nsound = on ; speaker\r\nname1 = Ann\r\nvolume = 11\r\n");
-    fs::permissions("xvoc.ini", fs::perms::owner_read | fs::perms::owner_write |
-                                    fs::perms::group_read);
+    write("xvoc.ini",
+          "# mine\r\n[board]\r\nsound = on ; speaker\r\nname1 = Ann\r\nvolume = 11\r\n");
+    fs::permissions("xvoc.ini",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     playAndSave([] {
         gameSettings.soundOn = false;
         gameSettings.playerNames[2] = "Bob";

@@ -76,16 +76,19 @@ const ParseCase parseCases[] = {
     {"OnlyTheBoardSectionCounts",
      "sound = off\nplayers = 2\n[colours]\nplayers = 3\n[boardgame]\nname1 = X\n", defaults},
     {"UnknownKeysIgnored", "[board]\nvolume = 11\nname5 = Eve\nname 1 = Sp\n", defaults},
-    {"LongNamesCutToTwelve", "[board]\nname1 = Maximilianus Rex\nname2 = \"Bartholomew the Great\"\n",
+    {"LongNamesCutToTwelve",
+     "[board]\nname1 = Maximilianus Rex\nname2 = \"Bartholomew the Great\"\n",
      with(true, false, 0, {"Maximilianus", "Bartholomew "})},
     {"CrLfLineEnds", "[board]\r\nname1 = Ann\r\nsound = off\r\nplayers = 1\r\n",
      with(false, false, 1, {"Ann"})},
-    {"NoFinalLineEnd", "[board]\nplayers = 2\nname4 = Zed", with(true, false, 2, {"", "", "", "Zed"})},
+    {"NoFinalLineEnd", "[board]\nplayers = 2\nname4 = Zed",
+     with(true, false, 2, {"", "", "", "Zed"})},
     {"QuotedNames",
      "[board]\nname1 = \" A;B \"\nname2 = \"\\x41\\\\\\\"\" ; a comment\nname3 = \"#1\"\n"
      "name4 = say \"hi\"\n",
      with(true, false, 0, {" A;B ", "A\\\"", "#1", "say \"hi\""})},
-    {"LastOneCounts", "[board]\nplayers = 2\n[other]\n[BOARD]\nplayers = 3\nsound = off\nsound = loud\n",
+    {"LastOneCounts",
+     "[board]\nplayers = 2\n[other]\n[BOARD]\nplayers = 3\nsound = off\nsound = loud\n",
      with(true, false, 3)},
     {"EqualsInAName", "[board]\nname1 = a=b\n", with(true, false, 0, {"a=b"})},
     {"HeaderWithoutBracketIsNoSection", "[board]\n[other\nplayers = 4\n", with(true, false, 4)},
@@ -155,8 +158,8 @@ TEST(SettingsRewrite, ChangesOnlyTheValuesAndKeepsEverythingElse) {
 TEST(SettingsRewrite, AddedLinesFollowTheFileAndItsLineEnds) {
     StoredSettings s = with(true, false, 2);
     // CR LF and no final line end: the last line gets one, the new lines CR LF.
-    std::string crlf = rewriteSettings("[board]\r\nsound = on\r\n# end", s,
-                                       keys({SettingsKey::players}));
+    std::string crlf =
+        rewriteSettings("[board]\r\nsound = on\r\n# end", s, keys({SettingsKey::players}));
     EXPECT_EQ(crlf,
               "[board]\r\nsound = on\r\nquestions = multiple-choice\r\nplayers = 2\r\n"
               "name1 = Player 1\r\nname2 = Player 2\r\nname3 = Player 3\r\nname4 = Player 4\r\n"
@@ -189,11 +192,12 @@ TEST(SettingsRewrite, EveryKeyOfEveryCopyOfTheSectionIsChanged) {
 // Any name the name dialog can produce comes back from the file as it was
 // typed (cut to twelve), and a second rewrite changes nothing.
 TEST(SettingsRewrite, AwkwardNamesComeBackAsTyped) {
-    const std::string names[] = {"a;b",          "#1",         "\"quoted\"", "back\\slash",
-                                 " lead",        "trail ",     "tab\tin",    std::string("nul\0x", 5),
-                                 "esc\x1b[0m",   "\xe9t\xe9",  "line\nfeed", "cr\r",
-                                 "x = y",        "[board]",    "\\x41",      "",
-                                 "twelve chars", "thirteen chs"};
+    const std::string names[] = {
+        "a;b",          "#1",          "\"quoted\"", "back\\slash",
+        " lead",        "trail ",      "tab\tin",    std::string("nul\0x", 5),
+        "esc\x1b[0m",   "\xe9t\xe9",   "line\nfeed", "cr\r",
+        "x = y",        "[board]",     "\\x41",      "",
+        "twelve chars", "thirteen chs"};
     for (const std::string &name : names) {
         for (const char *start : {"", "[board]\nname2 = Old ; keep\n"}) {
             StoredSettings s = with(true, false, 0, {"Ann", name});

@@ -56,7 +56,8 @@ bool sameNames(const Snapshot &a, const Snapshot &b) {
 
 // The red "->" of the setup dialog on the option line at panel y LINE.
 bool markedAt(const Snapshot &s, int line) {
-    return hasColourIn(s, 4, panelLeft + 251, panelTop + line, panelLeft + 269, panelTop + line + 12);
+    return hasColourIn(s, 4, panelLeft + 251, panelTop + line, panelLeft + 269,
+                       panelTop + line + 12);
 }
 
 class SettingsProgramTest : public support::GameCopyTest {
@@ -106,8 +107,7 @@ TEST_F(SettingsProgramTest, WithoutTheFileNothingIsWrittenAndEveryGameStartsAfre
     EXPECT_EQ(outcome.status, 64) << outcome.console;
     EXPECT_FALSE(fs::exists(settingsFile()));
     for (const auto &entry : fs::directory_iterator(dir)) {
-        EXPECT_EQ(entry.path().filename().string().find("xvoc"), std::string::npos)
-            << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find("xvoc"), std::string::npos) << entry.path();
     }
     Snapshot set = snap("set.png"), again = snap("again.png");
     ASSERT_TRUE(set.read && again.read);
