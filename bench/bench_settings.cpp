@@ -8,7 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include "board/state.h"
 #include "setup/settings_file.h"
 #include "setup/settings_format.h"
 
@@ -59,23 +58,26 @@ void BM_RewriteLargestSettingsText(benchmark::State &state) {
 }
 BENCHMARK(BM_RewriteLargestSettingsText)->Unit(benchmark::kMicrosecond);
 
-// One change written each time, through the temporary file and fsync.
-void BM_SaveBoardSettings(benchmark::State &state) {
+// One save as the setup dialog's OK makes it: the file read, one change
+// written in, and the file replaced through a synced temporary file.
+void BM_SaveSettingsFile(benchmark::State &state) {
     fs::path dir = scratchDirectory();
-    fs::path home = fs::current_path();
-    fs::current_path(dir);
-    std::ofstream("xvoc.ini") << "[board]\n";
-    setup::initBoardSettings();
-    setup::noteBoardStart();
+    std::string path = (dir / "xvoc.ini").string();
+    std::ofstream(path) << "[board]\n";
+    setup::StoredSettings settings;
+    setup::SettingsKeys changed;
+    changed.set(setup::bit(setup::SettingsKey::sound));
     for (auto _ : state) {
-        board::gameSettings.soundOn = !board::gameSettings.soundOn;
-        board::gameSettings.playerNames[1] = board::gameSettings.soundOn ? "Ann" : "Bob";
-        setup::saveBoardSettings();
+        settings.soundOn = !settings.soundOn;
+        std::string text;
+        setup::detail::readSettingsFile(path, text);
+        std::string problem = setup::detail::replaceSettingsFile(
+            path, setup::rewriteSettings(text, settings, changed));
+        if (!problem.empty()) state.SkipWithError(problem.c_str());
     }
-    fs::current_path(home);
     fs::remove_all(dir);
 }
-BENCHMARK(BM_SaveBoardSettings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSettingsFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
