@@ -69,8 +69,10 @@ public:
     SpeakerStream &operator=(const SpeakerStream &) = delete;
     ~SpeakerStream() { close(); }
 
-    // 0 = silence. The audio device opens on the first tone.
-    void setFrequency(unsigned hertz);
+    // 0 = silence, from ATNS of the game's clock (speakerClockNs, less
+    // the lateness of the game's last wake-up). The audio device opens on
+    // the first tone.
+    void setFrequency(unsigned hertz, int64_t atNs);
     // Called while the game waits: closes the device after long silence.
     void idle();
     void close();

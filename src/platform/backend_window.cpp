@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +34,8 @@ namespace {
 constexpr int idleWaitMs = 10;
 constexpr int longIdleWaitMs = 50;
 constexpr int idlePollsBeforeLongWait = 100;
+// The most a late Delay's wake-up is taken back from the game's clock.
+constexpr int64_t maxLatenessNs = 10'000'000;
 
 // Timestamps for the benchmarks (VERBORA_BENCH_LOG=FILE): one line per input
 // event taken from the queue ("input US KIND"), per frame presented
@@ -98,6 +101,7 @@ public:
 
     int openScreen(std::string &reason) override {
         if (window_) return grOk;
+        tolerateGoneWindowErrors();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             reason = std::string("no display: ") + SDL_GetError();
             return grNotDetected;
@@ -159,22 +163,36 @@ public:
     }
 
     // Input and presents are taken care of while waiting, up to the last
-    // millisecond, which is slept to the deadline: a tone's length is the
-    // Delay's, to a fraction of a millisecond.
+    // millisecond, which is slept to the deadline. The deadline counts from
+    // the game's clock, so a Delay that woke late shortens the next one and
+    // a tune keeps its rhythm on a busy machine.
     void delay(unsigned milliseconds) override {
-        using namespace std::chrono;
-        auto deadline = steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        int64_t deadline = gameClockNs() + static_cast<int64_t>(milliseconds) * 1'000'000;
         presentIfChanged();
         while (window_) {
-            auto left = duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
-            if (left.count() < 2) break;
+            int64_t left = (deadline - speakerClockNs()) / 1'000'000;
+            if (left < 2) break;
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count() - 1))) handle(event);
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(left - 1))) handle(event);
             presentIfChanged();
         }
-        std::this_thread::sleep_until(deadline);
+        timespec until{static_cast<time_t>(deadline / 1'000'000'000),
+                       static_cast<long>(deadline % 1'000'000'000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
+        lastDeadlineNs_ = deadline;
+        lastWakeNs_ = speakerClockNs();
         pumpEvents();
         speaker_.idle();
+    }
+
+    // Real time, less the lateness of the last Delay's wake-up (up to one
+    // audio buffer, which the speaker's latency absorbs): what the game's
+    // own timing says it is. Tones are stamped with it.
+    int64_t gameClockNs() const {
+        int64_t now = speakerClockNs();
+        int64_t late = std::clamp<int64_t>(lastWakeNs_ - lastDeadlineNs_, 0, maxLatenessNs);
+        return now - late;
     }
 
     uint64_t clockMs() override {
@@ -184,7 +202,7 @@ public:
     }
     bool virtualTime() const override { return false; }
 
-    void speaker(unsigned hertz) override { speaker_.setFrequency(hertz); }
+    void speaker(unsigned hertz) override { speaker_.setFrequency(hertz, gameClockNs()); }
 
     void cursorShown(bool shown) override {
         if (window_) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
@@ -394,6 +412,7 @@ private:
     FullScreen fullScreen_;
     bool drewSincePoll_ = false;
     int idlePolls_ = 0;
+    int64_t lastDeadlineNs_ = 0, lastWakeNs_ = 0;
     bool inputJustFound_ = false;
     SpeakerStream speaker_;
     BenchLog bench_;

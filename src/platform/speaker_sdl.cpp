@@ -92,13 +92,13 @@ void SquareWave::render(int16_t *out, int count, int64_t nowNs) {
 
 // ---- the device
 
-void SpeakerStream::setFrequency(unsigned hertz) {
+void SpeakerStream::setFrequency(unsigned hertz, int64_t atNs) {
     if (hertz != 0 && !device_ && !failed_) failed_ = !open();
     if (hertz == 0 && hertz_ != 0) silentSinceNs_ = speakerClockNs();
     hertz_ = hertz;
     if (!device_) return;
     std::lock_guard<std::mutex> hold(waveLock());
-    wave_->push({speakerClockNs(), hertz});
+    wave_->push({atNs, hertz});
 }
 
 void SpeakerStream::idle() {

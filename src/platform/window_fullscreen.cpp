@@ -13,6 +13,16 @@ int ignoreXError(Display *, XErrorEvent *) {
     return 0;
 }
 
+XErrorHandler chainedXErrors = nullptr;
+
+// A request that names a window already gone (SDL wakes its event wait by
+// sending an event to a window, which may have been destroyed meanwhile)
+// changes nothing; Xlib's default would end the program for it.
+int tolerateGoneWindows(Display *display, XErrorEvent *error) {
+    if (error->error_code == BadWindow) return 0;
+    return chainedXErrors ? chainedXErrors(display, error) : 0;
+}
+
 // The EWMH check window that a running window manager names on the root
 // window; None when there is none (or it names a window that is gone).
 Window wmCheckWindow(Display *display, Window of) {
@@ -33,6 +43,15 @@ Window wmCheckWindow(Display *display, Window of) {
 }
 
 }  // namespace
+
+// Before SDL opens the display: SDL keeps the handler it finds and puts it
+// back when it closes the display, when such late errors still come in.
+void tolerateGoneWindowErrors() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    chainedXErrors = XSetErrorHandler(tolerateGoneWindows);
+}
 
 bool windowManagerRuns(SDL_Window *window) {
     SDL_SysWMinfo info;

@@ -23,15 +23,16 @@ protected:
 
 TEST_F(AudioThreads, SpeakerToneChangesWhileTheCallbackRuns) {
     platform::detail::SpeakerStream speaker;
-    speaker.setFrequency(440);  // the first tone opens the device
+    speaker.setFrequency(440, platform::detail::speakerClockNs());  // the first tone opens the device
     ASSERT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the dummy audio device did not open";
     for (int i = 0; i < 400; ++i) {
-        speaker.setFrequency(i % 5 == 0 ? 0 : 200u + 37u * static_cast<unsigned>(i));
+        speaker.setFrequency(i % 5 == 0 ? 0 : 200u + 37u * static_cast<unsigned>(i),
+                             platform::detail::speakerClockNs());
         std::this_thread::sleep_for(250us);
         speaker.idle();  // never closes while tones come
     }
     speaker.close();
-    speaker.setFrequency(440);  // opens again after a close
+    speaker.setFrequency(440, platform::detail::speakerClockNs());  // opens again after a close
     std::this_thread::sleep_for(20ms);
 }
 

@@ -152,7 +152,8 @@ protected:
         argv.push_back(nullptr);
         game_ = fork();
         if (game_ == 0) support::detail::execLaunch(launch, argv);
-        window_ = command("xdotool search --sync --name '^Verbora'");
+        // This game's window: an earlier game's may still be on the server.
+        window_ = command("xdotool search --sync --pid " + std::to_string(game_) + " --name '^Verbora'");
         window_ = window_.substr(0, window_.find('\n'));
         ASSERT_FALSE(window_.empty()) << "no window";
         settle();
@@ -315,7 +316,7 @@ TEST_F(WindowGame, FullScreenAndBackWithoutAWindowManager) {
     settle();
     key("Return");
     EXPECT_TRUE(endsWithin(5));
-    EXPECT_EQ(status_, 0);
+    EXPECT_EQ(status_, 0) << support::fileText(dir / "console.txt");
 }
 
 // Every key ends the closing prompt at its first press, sent to the window
@@ -337,7 +338,7 @@ TEST_F(WindowGame, TheClosingPromptTakesTheFirstKey) {
         key(c.key, c.toWindow);
         EXPECT_TRUE(endsWithin(3)) << "one press did not end the prompt";
         stop();
-        EXPECT_EQ(status_, 0);
+        EXPECT_EQ(status_, 0) << support::fileText(dir / "console.txt");
     }
 }
 
