@@ -176,14 +176,14 @@ public:
             if (SDL_WaitEventTimeout(&event, static_cast<int>(left - 1))) handle(event);
             presentIfChanged();
         }
+        pumpEvents();
+        speaker_.idle();
         timespec until{static_cast<time_t>(deadline / 1'000'000'000),
                        static_cast<long>(deadline % 1'000'000'000)};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
         }
         lastDeadlineNs_ = deadline;
         lastWakeNs_ = speakerClockNs();
-        pumpEvents();
-        speaker_.idle();
     }
 
     // Real time, less the lateness of the last Delay's wake-up (up to one

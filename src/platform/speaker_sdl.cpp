@@ -93,7 +93,12 @@ void SquareWave::render(int16_t *out, int count, int64_t nowNs) {
 // ---- the device
 
 void SpeakerStream::setFrequency(unsigned hertz, int64_t atNs) {
-    if (hertz != 0 && !device_ && !failed_) failed_ = !open();
+    if (hertz != 0 && !device_ && !failed_) {
+        // The tone starts when the game goes on, after the device opened.
+        int64_t asked = speakerClockNs();
+        failed_ = !open();
+        atNs += speakerClockNs() - asked;
+    }
     if (hertz == 0 && hertz_ != 0) silentSinceNs_ = speakerClockNs();
     hertz_ = hertz;
     if (!device_) return;

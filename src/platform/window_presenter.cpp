@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #ifdef __SSE2__
@@ -14,9 +13,6 @@
 namespace platform::detail {
 
 namespace {
-
-// Surface pixels from which a rectangle is scaled by two threads.
-constexpr long long parallelArea = 1'000'000;
 
 // One source row widened SCALE times into OUT.
 template <int Scale>
@@ -112,34 +108,22 @@ SDL_Rect scaleInto(const uint8_t *pixels, const uint32_t (&palette)[16], screen:
     int cutLeft = std::max(0, -x);
     int count = rect.x2 - rect.x1 + 1;
     auto *base = static_cast<uint8_t *>(surfacePixels);
-    int visible = right - std::max(x, 0);
     // Each row is widened once into a buffer that stays in the cache, then
     // streamed to the surface lines of its block.
-    auto rows = [&](int from, int to) {
-        std::vector<uint32_t> wide(static_cast<std::size_t>(count) * s);
-        for (int row = from; row <= to; ++row) {
-            const uint8_t *in = pixels + row * screen::Width + rect.x1;
-            int firstLine = std::max(at.top + row * s, 0);
-            int endLine = std::min(at.top + (row + 1) * s, bottom);
-            widenRow(in, count, s, palette, wide.data());
-            for (int n = firstLine; n < endLine; ++n) {
-                auto *line = reinterpret_cast<uint32_t *>(base + static_cast<std::ptrdiff_t>(n) * pitch);
-                copyLine(line + std::max(x, 0), wide.data() + cutLeft, visible);
-            }
-        }
-        finishCopies();
-    };
-    // A large area (a full screen at scale 2 and up) is shared with a
-    // second thread: the writes are what costs, and two cores write faster.
-    long long area = static_cast<long long>(visible) * (bottom - std::max(y, 0));
-    if (area >= parallelArea && rect.y2 > rect.y1) {
-        int middle = rect.y1 + (rect.y2 - rect.y1) / 2;
-        std::thread top(rows, rect.y1, middle);
-        rows(middle + 1, rect.y2);
-        top.join();
-    } else {
-        rows(rect.y1, rect.y2);
+    std::vector<uint32_t> wide(static_cast<std::size_t>(count) * s);
+    for (int row = rect.y1; row <= rect.y2; ++row) {
+        const uint8_t *in = pixels + row * screen::Width + rect.x1;
+        int firstLine = std::max(at.top + row * s, 0);
+        int endLine = std::min(at.top + (row + 1) * s, bottom);
+        auto line = [&](int n) {
+            return reinterpret_cast<uint32_t *>(base + static_cast<std::ptrdiff_t>(n) * pitch) +
+                   std::max(x, 0);
+        };
+        widenRow(in, count, s, palette, wide.data());
+        int visible = right - std::max(x, 0);
+        for (int n = firstLine; n < endLine; ++n) copyLine(line(n), wide.data() + cutLeft, visible);
     }
+    finishCopies();
     return SDL_Rect{std::max(x, 0), std::max(y, 0), right - std::max(x, 0), bottom - std::max(y, 0)};
 }
 
