@@ -17,6 +17,7 @@
 #include "fmdriver/protocol.h"
 #include "fmdriver/render.h"
 #include "fmdriver/server.h"
+#include "platform/program_info.h"
 
 namespace {
 
@@ -151,16 +152,19 @@ std::vector<std::string> words(int argc, char **argv) {
     return result;
 }
 
+constexpr const char *usage =
+    "Usage: sbfmdrv.com          load the FM music driver\n"
+    "       sbfmdrv.com /u       unload it\n"
+    "       sbfmdrv.com --render IN.cmf OUT.wav\n";
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (platform::AnswerInfoRequest(argc, argv, "sbfmdrv.com", usage)) return 0;
     std::vector<std::string> args = words(argc, argv);
     if (args.empty()) return load();
     if (args.size() == 1 && (args[0] == "/u" || args[0] == "/U")) return unload();
     if (args.size() == 3 && args[0] == "--render") return render(args[1], args[2]);
-    std::fprintf(stderr,
-                 "usage: sbfmdrv.com          load the FM music driver\n"
-                 "       sbfmdrv.com /u       unload it\n"
-                 "       sbfmdrv.com --render IN.cmf OUT.wav\n");
+    std::fputs(usage, stderr);
     return 2;
 }
