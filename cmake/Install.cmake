@@ -40,11 +40,11 @@ configure_file(${VERBORA_PACKAGING_DIR}/verbora.in ${VERBORA_STAGE_DIR}/verbora 
 install(PROGRAMS ${VERBORA_STAGE_DIR}/verbora DESTINATION ${VERBORA_INSTALL_BINDIR})
 
 # --- desktop entry, AppStream metainfo and icons ---------------------------------------------
-# The icon is the neon "Ve" of the title picture, cut out and scaled; the
-# columns of the "r" after it are blanked, so the lettering sits inside the square.
+# The icon is the neon "Ve" of the title picture, cut out and scaled; the "r"
+# after it and the line below are blanked, so the lettering sits inside the square.
 add_executable(iconmake ${VERBORA_PACKAGING_DIR}/iconmake.cpp)
 target_link_libraries(iconmake PRIVATE verbora_pictures verbora_platform PkgConfig::PNG)
-set(VERBORA_ICON_CUT 72 51 180 239)  # iconmake LEFT TOP SIDE CLEAR
+set(VERBORA_ICON_CUT 72 51 180 239 205)  # iconmake LEFT TOP SIDE CLEARX CLEARY
 set(VERBORA_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(icon_outputs)
 foreach(size ${VERBORA_ICON_SIZES})

@@ -1,11 +1,11 @@
 // iconmake: the desktop icon, cut from the title picture. Reads a 640 x 480
-// 16-colour PCX file, takes a square of it, blanks the columns from CLEAR on
-// (so a neighbouring letter stays out), scales the square to SIZE x SIZE by
+// 16-colour PCX file, takes a square of it, blanks the columns from CLEARX and
+// the rows from CLEARY on (so neighbouring letters and lines stay out), scales the square to SIZE x SIZE by
 // area averaging, rounds the corners and writes an RGBA PNG, or, for an
 // output ending in ".inc", the RGBA bytes as a C initialiser list (the
 // window icon compiled into the game).
 //
-//   iconmake PICTURE LEFT TOP SIDE CLEAR SIZE OUTPUT.png|OUTPUT.inc
+//   iconmake PICTURE LEFT TOP SIDE CLEARX CLEARY SIZE OUTPUT.png|OUTPUT.inc
 #include <png.h>
 
 #include <algorithm>
@@ -31,7 +31,7 @@ constexpr int PlaneBytes = Width / 8;
 
 struct Square {
     int left, top, side;
-    int clearFrom;  // columns from here on count as background
+    int clearX, clearY;  // columns and rows from here on count as background
 };
 
 using Indices = std::vector<uint8_t>;  // Width x Height colour indices
@@ -105,7 +105,7 @@ Rgba scaleSquare(const Indices &pixels, Square from, int size) {
                 double wy = std::min<double>(sy + 1, y1) - std::max<double>(sy, y0);
                 for (int sx = static_cast<int>(x0); sx < std::ceil(x1); ++sx) {
                     double w = wy * (std::min<double>(sx + 1, x1) - std::max<double>(sx, x0));
-                    uint8_t index = sx >= from.clearFrom
+                    uint8_t index = sx >= from.clearX || sy >= from.clearY
                                         ? 0
                                         : pixels[static_cast<std::size_t>(sy) * Width + sx];
                     const auto &c = palette[index];
@@ -182,12 +182,14 @@ bool parseNumber(const char *text, int low, int high, int &value) {
 int run(int argc, char **argv) {
     Square from{};
     int size = 0;
-    if (argc != 8 || !parseNumber(argv[2], 0, Width - 1, from.left) ||
+    if (argc != 9 || !parseNumber(argv[2], 0, Width - 1, from.left) ||
         !parseNumber(argv[3], 0, Height - 1, from.top) ||
         !parseNumber(argv[4], 1, Height, from.side) ||
-        !parseNumber(argv[5], 0, Width, from.clearFrom) || !parseNumber(argv[6], 1, 1024, size) ||
+        !parseNumber(argv[5], 0, Width, from.clearX) ||
+        !parseNumber(argv[6], 0, Height, from.clearY) || !parseNumber(argv[7], 1, 1024, size) ||
         from.left + from.side > Width || from.top + from.side > Height) {
-        std::fprintf(stderr, "usage: iconmake PICTURE LEFT TOP SIDE CLEAR SIZE OUTPUT.png|.inc\n");
+        std::fprintf(stderr,
+                     "usage: iconmake PICTURE LEFT TOP SIDE CLEARX CLEARY SIZE OUTPUT.png|.inc\n");
         return 2;
     }
     std::vector<uint8_t> bytes;
@@ -196,7 +198,7 @@ int run(int argc, char **argv) {
         std::fprintf(stderr, "iconmake: %s is not a 640 x 480 16-colour PCX picture\n", argv[1]);
         return 1;
     }
-    std::string output = argv[7];
+    std::string output = argv[8];
     Rgba image = scaleSquare(pixels, from, size);
     bool written = endsWith(output, ".inc") ? writeInitialiser(output, image)
                                             : writePng(output, image, size);
