@@ -1,9 +1,9 @@
 // iconmake: the desktop icon, cut from the title picture. Reads a 640 x 480
 // 16-colour PCX file, takes a square of it, blanks the columns from CLEARX and
-// the rows from CLEARY on (so neighbouring letters and lines stay out), scales the square to SIZE x SIZE by
-// area averaging, rounds the corners and writes an RGBA PNG, or, for an
-// output ending in ".inc", the RGBA bytes as a C initialiser list (the
-// window icon compiled into the game).
+// the rows from CLEARY on (so neighbouring letters and lines stay out),
+// scales the square to SIZE x SIZE by area averaging, rounds the corners and
+// writes an RGBA PNG, or, for an output ending in ".inc", the RGBA bytes as a
+// C initialiser list (the window icon compiled into the game).
 //
 //   iconmake PICTURE LEFT TOP SIDE CLEARX CLEARY SIZE OUTPUT.png|OUTPUT.inc
 #include <png.h>
@@ -168,7 +168,8 @@ bool writeInitialiser(const std::string &path, const Rgba &image) {
 }
 
 bool endsWith(const std::string &text, const std::string &tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 bool parseNumber(const char *text, int low, int high, int &value) {
@@ -200,8 +201,8 @@ int run(int argc, char **argv) {
     }
     std::string output = argv[8];
     Rgba image = scaleSquare(pixels, from, size);
-    bool written = endsWith(output, ".inc") ? writeInitialiser(output, image)
-                                            : writePng(output, image, size);
+    bool written =
+        endsWith(output, ".inc") ? writeInitialiser(output, image) : writePng(output, image, size);
     if (!written) {
         std::fprintf(stderr, "iconmake: cannot write %s\n", output.c_str());
         return 1;

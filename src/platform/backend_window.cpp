@@ -101,9 +101,9 @@ void announceWindowClass() {
 void showWindowIcon(SDL_Window *window) {
     WindowIcon icon = windowIcon();
     if (!icon.rgba) return;
-    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t *>(icon.rgba), icon.side, icon.side, 32, icon.side * 4,
-        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface *surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t *>(icon.rgba), icon.side, icon.side,
+                                           32, icon.side * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return;
     SDL_SetWindowIcon(window, surface);
     SDL_FreeSurface(surface);
