@@ -14,10 +14,9 @@
 
 #include "fmdriver/client.h"
 #include "fmdriver/player.h"
-#include "fmdriver/protocol.h"
+#include "fmdriver/protocol/protocol.h"
 #include "fmdriver/render.h"
 #include "fmdriver/server.h"
-#include "platform/program_info.h"
 
 namespace {
 
@@ -157,10 +156,23 @@ constexpr const char *usage =
     "       sbfmdrv.com /u       unload it\n"
     "       sbfmdrv.com --render IN.cmf OUT.wav\n";
 
+// "--help" and "--version" as the first word answer before anything else.
+bool answerInfoRequest(int argc, char **argv) {
+    if (argc < 2) return false;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usage, stdout);
+    } else if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("sbfmdrv.com (Verbora) %s\n", VERBORA_VERSION);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (platform::AnswerInfoRequest(argc, argv, "sbfmdrv.com", usage)) return 0;
+    if (answerInfoRequest(argc, argv)) return 0;
     std::vector<std::string> args = words(argc, argv);
     if (args.empty()) return load();
     if (args.size() == 1 && (args[0] == "/u" || args[0] == "/U")) return unload();

@@ -4,7 +4,8 @@ namespace shell {
 
 const int windowIconSide = VERBORA_WINDOW_ICON_SIDE;
 const uint8_t windowIconPixels[] = {
-#include "window_icon.inc"
+// Generated at build time from the title picture, found on the include path.
+#include <window_icon.inc>
 };
 
 static_assert(sizeof windowIconPixels == VERBORA_WINDOW_ICON_SIDE * VERBORA_WINDOW_ICON_SIDE * 4);
