@@ -92,10 +92,11 @@ private:
 
 // Docks and task bars match the window to the desktop entry by its class
 // (X11 WM_CLASS, Wayland app id); SDL reads these when video starts. A class
-// set in the environment wins.
+// set in the environment wins. The sound server shows the name.
 void announceWindowClass() {
     setenv("SDL_VIDEO_X11_WMCLASS", "verbora", 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.verbora.Verbora", 0);
+    SDL_SetHint(SDL_HINT_APP_NAME, "Verbora");
 }
 
 void showWindowIcon(SDL_Window *window) {
