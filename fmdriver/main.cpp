@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "fmdriver/chip.h"
 #include "fmdriver/client.h"
 #include "fmdriver/player.h"
 #include "fmdriver/protocol.h"
 #include "fmdriver/render.h"
 #include "fmdriver/server.h"
+#include "fmdriver/watch.h"
 
 namespace {
 
@@ -51,12 +53,22 @@ void detachStandardStreams() {
     if (null > STDERR_FILENO) close(null);
 }
 
-// The resident copy: never returns.
+// SBFMDRV_OPL names the emulator: "nuked" (the default) or "dosbox".
+OplEmulator chosenEmulator() {
+    const char *name = std::getenv("SBFMDRV_OPL");
+    if (!name || !*name) return OplEmulator::nuked;
+    if (auto emulator = oplEmulatorNamed(name)) return *emulator;
+    std::fprintf(stderr, "FM music: unknown SBFMDRV_OPL \"%s\"; using nuked\n", name);
+    return OplEmulator::nuked;
+}
+
+// The resident copy: never returns. Its standard streams are still the
+// loader's until it serves, so that a silent device is explained on the
+// terminal.
 [[noreturn]] void becomeResident(const std::string &directory, int readyFd) {
     setsid();
     if (readyFd > 3) close_range(3, readyFd - 1, 0);
     close_range(readyFd + 1, ~0U, 0);
-    detachStandardStreams();
     if (pipe2(stopPipe, O_CLOEXEC) != 0) _exit(1);
     installSignals();
     uint8_t vector = 0;
@@ -64,13 +76,21 @@ void detachStandardStreams() {
     if (listenFd < 0) _exit(1);
     {
         const char *output = std::getenv("SBFMDRV_OUTPUT");
-        Player player(output ? output : "sdl");
-        Server server(listenFd, vector, protocol::vectorSocketPath(directory, vector), player);
+        Player player(output ? output : "sdl", chosenEmulator());
+        if (!player.deviceProblem().empty()) {
+            std::fprintf(stderr, "FM music: no audio device (%s); music is silent\n",
+                         player.deviceProblem().c_str());
+        }
+        std::string socketPath = protocol::vectorSocketPath(directory, vector);
+        Server server(listenFd, vector, socketPath, player);
+        // Ends when its program is removed or replaced, or its socket goes.
+        FileWatch watch({ownProgramPath(), socketPath});
+        detachStandardStreams();
         // Hold no directory of the program that started us.
         [[maybe_unused]] int moved = chdir("/");
         [[maybe_unused]] ssize_t written = write(readyFd, &vector, 1);
         close(readyFd);
-        server.run(stopPipe[0]);
+        server.run(stopPipe[0], &watch);
     }
     _exit(0);
 }
@@ -134,7 +154,7 @@ int unload() {
 
 int render(const std::string &input, const std::string &output) {
     std::string reason;
-    if (!renderCmfToWav(input, output, &reason)) {
+    if (!renderCmfToWav(input, output, &reason, chosenEmulator())) {
         std::fprintf(stderr, "sbfmdrv: %s\n", reason.c_str());
         return 1;
     }
