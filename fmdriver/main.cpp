@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,6 +63,45 @@ OplEmulator chosenEmulator() {
     return OplEmulator::nuked;
 }
 
+// Holds standard error on /dev/null for its life: the audio libraries write
+// their own lines while they look for a device, and one line of ours says
+// all the player needs to know.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, STDERR_FILENO);
+            close(null);
+        }
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStandardError(const QuietStandardError &) = delete;
+    QuietStandardError &operator=(const QuietStandardError &) = delete;
+
+private:
+    int saved_;
+};
+
+std::unique_ptr<Player> startPlayer() {
+    const char *output = std::getenv("SBFMDRV_OUTPUT");
+    OplEmulator emulator = chosenEmulator();
+    std::unique_ptr<Player> player;
+    {
+        QuietStandardError quiet;
+        player = std::make_unique<Player>(output ? output : "sdl", emulator);
+    }
+    if (!player->deviceProblem().empty()) {
+        std::fprintf(stderr, "FM music: no audio device (%s); music is silent\n",
+                     player->deviceProblem().c_str());
+    }
+    return player;
+}
+
 // The resident copy: never returns. Its standard streams are still the
 // loader's until it serves, so that a silent device is explained on the
 // terminal.
@@ -75,14 +115,9 @@ OplEmulator chosenEmulator() {
     int listenFd = bindFreeVector(directory, vector, nullptr);
     if (listenFd < 0) _exit(1);
     {
-        const char *output = std::getenv("SBFMDRV_OUTPUT");
-        Player player(output ? output : "sdl", chosenEmulator());
-        if (!player.deviceProblem().empty()) {
-            std::fprintf(stderr, "FM music: no audio device (%s); music is silent\n",
-                         player.deviceProblem().c_str());
-        }
+        std::unique_ptr<Player> player = startPlayer();
         std::string socketPath = protocol::vectorSocketPath(directory, vector);
-        Server server(listenFd, vector, socketPath, player);
+        Server server(listenFd, vector, socketPath, *player);
         // Ends when its program is removed or replaced, or its socket goes.
         FileWatch watch({ownProgramPath(), socketPath});
         detachStandardStreams();
