@@ -3,6 +3,7 @@
 // or its runtime directory removed (the user logged out). Each test runs a
 // copy of the driver program from a scratch directory of its own.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 
 #include "fmdriver/client.h"
 #include "fmdriver/protocol.h"
+#include "fmdriver/watch.h"
 #include "support/driver_support.h"
 
 namespace fmdriver {
@@ -149,6 +151,28 @@ TEST_F(DriverEndTest, OtherFilesComingAndGoingLeaveItServing) {
     EXPECT_FALSE(processEnded(pid_));
     EXPECT_NE(status_.at(0), 0);
     EXPECT_EQ(driver_->call(0), (1 << 8) | 10);
+}
+
+// The check itself, which also serves on a timer where inotify is not to be had.
+TEST(FileWatch, KnowsEachFileByWhatItIsNotByItsName) {
+    char pattern[] = "/tmp/fmwatch-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::path root = pattern, kept = root / "kept", replaced = root / "replaced";
+    std::ofstream(kept) << "a";
+    std::ofstream(replaced) << "b";
+    {
+        FileWatch watch({kept.string(), replaced.string()});
+        ASSERT_GE(watch.fd(), 0);
+        EXPECT_TRUE(watch.intact());
+        std::ofstream(kept, std::ios::app) << "more";  // the same file, written to
+        EXPECT_TRUE(watch.intact());
+        std::ofstream(root / "fresh") << "b";
+        fs::rename(root / "fresh", replaced);  // the same name, another file
+        pollfd readable{watch.fd(), POLLIN, 0};
+        EXPECT_EQ(poll(&readable, 1, 1000), 1) << "no event for the replacement";
+        EXPECT_FALSE(watch.intact());
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace
