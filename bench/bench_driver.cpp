@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,9 @@ bool benchEmulator(const Song &song, OplEmulator emulator, double seconds) {
     // The driver renders at the device's rate; SDL's disk device takes the
     // chip's own.
     double render = renderPercent(song, emulator, oplSampleRate, seconds);
+    for (int again = 0; again < 2; ++again) {  // the least of three: others share the machine
+        render = std::min(render, renderPercent(song, emulator, oplSampleRate, seconds));
+    }
     std::printf("%-7s no song: %6.3f %% of a core, %6.2f wakeups/s\n", oplEmulatorName(emulator),
                 quiet.corePercent, quiet.wakeupsPerSecond);
     std::printf("%-7s menu song: %6.2f %% of a core, %6.1f wakeups/s; emulator alone %6.2f %% "
