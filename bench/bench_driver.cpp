@@ -24,7 +24,7 @@
 #include "fmdriver/chip.h"
 #include "fmdriver/client.h"
 #include "fmdriver/cmf.h"
-#include "fmdriver/protocol.h"
+#include "fmdriver/protocol/protocol.h"
 #include "fmdriver/synth.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "fmdriver/chip.h"
 #include "fmdriver/client.h"
 #include "fmdriver/player.h"
-#include "fmdriver/protocol.h"
+#include "fmdriver/protocol/protocol.h"
 #include "fmdriver/render.h"
 #include "fmdriver/server.h"
 #include "fmdriver/watch.h"

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "platform/console.h"
-#include "sound/launch.h"
+#include "sound/driver_program.h"
 
 namespace tools {
 

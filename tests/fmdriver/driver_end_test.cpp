@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "fmdriver/client.h"
-#include "fmdriver/protocol.h"
+#include "fmdriver/protocol/protocol.h"
 #include "fmdriver/watch.h"
 #include "support/driver_support.h"
 
