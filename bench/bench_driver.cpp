@@ -165,10 +165,11 @@ bool benchEmulator(const Song &song, OplEmulator emulator, double seconds) {
     }
     std::printf("%-7s no song: %6.3f %% of a core, %6.2f wakeups/s\n", oplEmulatorName(emulator),
                 quiet.corePercent, quiet.wakeupsPerSecond);
-    std::printf("%-7s menu song: %6.2f %% of a core, %6.1f wakeups/s; emulator alone %6.2f %% "
-                "(%.1fx real time); driver / emulator %.2f\n",
-                oplEmulatorName(emulator), playing.corePercent, playing.wakeupsPerSecond, render,
-                100.0 / render, playing.corePercent / render);
+    std::printf(
+        "%-7s menu song: %6.2f %% of a core, %6.1f wakeups/s; emulator alone %6.2f %% "
+        "(%.1fx real time); driver / emulator %.2f\n",
+        oplEmulatorName(emulator), playing.corePercent, playing.wakeupsPerSecond, render,
+        100.0 / render, playing.corePercent / render);
     std::printf("%-7s after the song: %6.3f %% of a core, %6.2f wakeups/s\n",
                 oplEmulatorName(emulator), after.corePercent, after.wakeupsPerSecond);
     return true;

@@ -508,7 +508,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, AudioDeviceTest,
 
 // Renders a song with the emulator SBFMDRV_OPL names; the program's errors
 // in ERRORS.
-std::vector<uint8_t> renderWith(const char *emulator, const std::string &song, std::string &errors) {
+std::vector<uint8_t> renderWith(const char *emulator, const std::string &song,
+                                std::string &errors) {
     std::string wav = testing::TempDir() + "/emulator.wav";
     std::string command = std::string("SBFMDRV_OPL=") + emulator + " '" + support::driverProgram +
                           "' --render '" + song + "' '" + wav + "' 2>&1";

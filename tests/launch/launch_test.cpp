@@ -216,13 +216,11 @@ TEST_P(NothingToAskTest, MeansNoQuestionAndNoMusic) {
     EXPECT_TRUE(consoleLines().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Missing, NothingToAskTest,
-                         ::testing::Values(MissingCase{"voc1.cmf", false},
-                                           MissingCase{"voc2.cmf", false},
-                                           MissingCase{"voc3.cmf", false},
-                                           MissingCase{"sbfmdrv.com", false},
-                                           MissingCase{"voc1.cmf", true},
-                                           MissingCase{"voc3.cmf", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Missing, NothingToAskTest,
+    ::testing::Values(MissingCase{"voc1.cmf", false}, MissingCase{"voc2.cmf", false},
+                      MissingCase{"voc3.cmf", false}, MissingCase{"sbfmdrv.com", false},
+                      MissingCase{"voc1.cmf", true}, MissingCase{"voc3.cmf", true}));
 
 struct BrokenCase {
     fs::perms mode;

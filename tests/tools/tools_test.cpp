@@ -80,11 +80,11 @@ TEST_F(ToolsTest, TheSearchTriesHereThenSoundThenPathThenBesideTheTool) {
     run("drvload");  // Sound before PATH
     dir_.putLoggingDriver(dir_.game());
     run("drvload");  // here before Sound
-    EXPECT_EQ(dir_.driverRuns(),
-              (std::vector<std::string>{(toolDirectory() / "sbfmdrv.com").string() + "|",
-                                        (bin / "sbfmdrv.com").string() + "|",
-                                        (sound / "sbfmdrv.com").string() + "|",
-                                        (dir_.game() / "sbfmdrv.com").string() + "|"}));
+    EXPECT_EQ(
+        dir_.driverRuns(),
+        (std::vector<std::string>{
+            (toolDirectory() / "sbfmdrv.com").string() + "|", (bin / "sbfmdrv.com").string() + "|",
+            (sound / "sbfmdrv.com").string() + "|", (dir_.game() / "sbfmdrv.com").string() + "|"}));
 }
 
 TEST_F(ToolsTest, NoDriverAnywhereRunsNothingAndFails) {
