@@ -440,9 +440,13 @@ TEST_F(DriverTest, AKilledRecordingIsAPlayableFileOfWhatWasPlayed) {
         ASSERT_GE(bytes.size(), 44u);
         uint32_t data = le32(bytes, 40);
         EXPECT_EQ(le32(bytes, 4), 36 + data);
-        // The sizes follow the samples: at most the block being written is uncounted.
-        EXPECT_LE(data, bytes.size() - 44);
-        EXPECT_LE(bytes.size() - 44 - data, blockBytes);
+        // The sizes follow the samples. While the driver writes, the file
+        // grows as it is read; once it is killed, at most the block it was
+        // writing is left uncounted.
+        EXPECT_LE(data, bytes.size() - 44) << "look " << look;
+        if (look == 1) {
+            EXPECT_LE(bytes.size() - 44 - data, blockBytes);
+        }
         double seconds = double(data) / 4 / 49716;
         EXPECT_GT(seconds, elapsed - 0.3) << "look " << look;
         EXPECT_LT(seconds, elapsed + 0.1) << "look " << look;
