@@ -3,6 +3,8 @@
 // with its function number in BX.
 #include "sound/music.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -159,8 +161,12 @@ void registerStatusByte() {
     callDriver(setStatusAddress, 0, 0, statusSegment);
 }
 
+// A file that opens for reading: a directory of that name opens too under
+// Linux, so only a regular file counts.
 bool fileExists(std::string_view name) {
     if (name.empty()) return false;
+    struct stat st {};
+    if (stat(std::string(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::FILE *file = std::fopen(std::string(name).c_str(), "rb");
     if (!file) return false;
     std::fclose(file);

@@ -161,6 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedSong{"TooShort", {'C', 'T', 'M'}, 220, " Error #220:  File not in CMF format "}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(MusicTest, ADirectoryNamedLikeTheSongIsAMissingSong) {
+    std::filesystem::create_directory("voc1.cmf");
+    sound::initMusic();
+    EXPECT_EQ(exitStatusOf([] { sound::startSong(1); }), 200);
+    EXPECT_EQ(lastConsoleLine(), " Error #200:  CMF file not found ");
+}
+
 TEST_F(MusicTest, HundredTwentyEightInstrumentsPlay) {
     writeSong("voc2.cmf", cmfFile(128));
     sound::initMusic();
