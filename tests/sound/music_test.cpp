@@ -247,6 +247,34 @@ TEST_F(MusicTest, ContinuePlaysTheSongAgainOnlyOnceItHasEnded) {
     EXPECT_NE(sound::musicStatus(), 0);
 }
 
+TEST_F(MusicTest, ADriverThatHasEndedLeavesTheGameSilentNotFailed) {
+    writeSong("voc2.cmf", cmfFile(2));
+    sound::initMusic();
+    sound::startSong(2);
+    // The driver ends mid-game: its vector goes and its link breaks.
+    unlink(fake::proto::vectorSocketPath(fake::proto::runtimeDirectory(), driverVector).c_str());
+    driver_.hangUpOn(4);
+    driver_.setStatus(0);
+    sound::continueSong();
+    EXPECT_FALSE(sound::driverFound);
+    EXPECT_EQ(sound::musicError, 0);
+    driver_.clearCalls();
+    sound::continueSong();
+    sound::startSong(1);
+    sound::stopSong();
+    EXPECT_TRUE(driver_.functions().empty());
+}
+
+TEST_F(MusicTest, APlayRefusedOverABrokenLinkIsStillError500) {
+    writeSong("voc2.cmf", cmfFile(2));
+    sound::initMusic();
+    sound::startSong(2);
+    // The link breaks but the driver still holds its vector: a real failure.
+    driver_.hangUpOn(6);
+    driver_.setStatus(0);
+    EXPECT_EQ(exitStatusOf([] { sound::continueSong(); }), 500 & 0xFF);
+}
+
 TEST_F(MusicTest, AFailedDriverResetLeavesTheGameSilent) {
     driver_.answer(8, 1);
     writeSong("voc1.cmf", cmfFile(1));
