@@ -41,8 +41,6 @@ public:
 
     // Nothing queued and the wave is silent.
     bool silent() const { return queue_.empty() && hertz_ == 0; }
-    // The clock time of the stream's next sample.
-    int64_t nextSampleNs() const;
     int rate() const { return rate_; }
 
 private:

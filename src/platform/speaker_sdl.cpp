@@ -36,10 +36,6 @@ int64_t SquareWave::sampleAt(int64_t atNs) const {
     return (scaled >= 0 ? scaled + nsPerSecond / 2 : scaled - nsPerSecond / 2) / nsPerSecond;
 }
 
-int64_t SquareWave::nextSampleNs() const {
-    return anchorNs_ + rendered_ * nsPerSecond / rate_;
-}
-
 // The stream is set against the clock at the start and after long silence:
 // its next buffer then ends at NOWNS, one buffer behind the game, and a
 // change still waiting (the first tone) falls no earlier than that buffer.

@@ -64,7 +64,6 @@ public:
 
 private:
     bool refresh();
-    void drawAll(SDL_Surface *surface);
     SDL_Rect drawRect(SDL_Surface *surface, const screen::Rect &rect);
     void mapPalette(const SDL_PixelFormat *format);
 
