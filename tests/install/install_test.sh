@@ -8,7 +8,10 @@ set -u
 build=${1:?usage: install_test.sh BUILD-DIRECTORY [CMAKE]}
 cmake=${2:-cmake}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/verbora-install.XXXXXX") || exit 1
-trap 'rm -rf "$tmp"' EXIT
+# The driver's runtime directory holds its sockets, whose paths must stay
+# short (108 bytes): in /tmp, whatever TMPDIR says.
+run=$(mktemp -d /tmp/verbora-run.XXXXXX) || exit 1
+trap 'rm -rf "$tmp" "$run"' EXIT
 
 failures=0
 fail() {
@@ -74,15 +77,15 @@ for doc in playing.md NOTICE-hershey.txt copyright; do
 done
 
 # --- the launcher -----------------------------------------------------------------------------
-mkdir -p "$tmp/home" "$tmp/run"
-chmod 700 "$tmp/run"
+mkdir -p "$tmp/home"
+chmod 700 "$run"
 # Nothing of the caller's environment may leak in: no display, no player directory.
 run_verbora() {  # run_verbora SCRIPT LAUNCHER [WORDS...]
     script=$1 launcher=$2
     shift 2
     env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME -u Sound -u VERBORA_MOUSE \
         -u VERBORA_SOUND_LOG -u VERBORA_SCALE -u VERBORA_FULLSCREEN HOME="$tmp/home" \
-        XDG_RUNTIME_DIR="$tmp/run" SBFMDRV_OUTPUT=null VERBORA_SEED=7 \
+        XDG_RUNTIME_DIR="$run" SBFMDRV_OUTPUT=null VERBORA_SEED=7 \
         VERBORA_SCRIPT="$script" ${xdg:+XDG_DATA_HOME="$xdg"} \
         timeout 60 "$launcher" "$@" >"$tmp/out.log" 2>&1
 }
@@ -170,7 +173,7 @@ check "without HOME the launcher fails (status $status)" test "$status" = 1
 check "without HOME the launcher says why" grep -q 'HOME is not set' "$tmp/out.log"
 
 # drvunload on PATH finds sbfmdrv.com there and lets it answer.
-env -u Sound XDG_RUNTIME_DIR="$tmp/run" PATH="$prefix/bin:/usr/bin:/bin" \
+env -u Sound XDG_RUNTIME_DIR="$run" PATH="$prefix/bin:/usr/bin:/bin" \
     sh -c 'cd "$1" && drvunload' sh "$tmp" >"$tmp/out.log" 2>&1
 status=$?
 check "drvunload ends with 0 (got $status)" test "$status" = 0
