@@ -192,6 +192,23 @@ TEST_F(ShowPicture, OversizedAndEmptyLinesStayInsideTheirBuffers) {
     EXPECT_EQ(at(0, 0), Before);
 }
 
+// Six planes of 60 bytes pass the 320-byte line buffer: planes 4 and 5 land
+// on planes 0 and 1, and plane 5, which starts 20 bytes before the end of
+// the buffer, still draws those 20 bytes.
+TEST_F(ShowPicture, PlanesPastTheFourthWrapAroundUpToTheLineBufferEnd) {
+    std::vector<uint8_t> bytes = rawPicture(0, 0, 6, 60, 0, 0);
+    for (int plane = 0; plane < 4; ++plane) bytes.insert(bytes.end(), {0xC0 + 60, 0x00});
+    bytes.insert(bytes.end(), {0xC0 + 60, 0xFF});              // plane 4, bytes 240-299
+    bytes.insert(bytes.end(), {0xC0 + 20, 0xFF, 0xC0 + 40, 0xFF});  // plane 5, to byte 319
+    EXPECT_TRUE(showPicture(file("six.pcx", bytes)));
+    EXPECT_EQ(at(0, 0), 3);
+    EXPECT_EQ(at(159, 0), 3);
+    EXPECT_EQ(at(160, 0), 1);
+    EXPECT_EQ(at(471, 0), 1);
+    EXPECT_EQ(at(472, 0), Before);
+    EXPECT_EQ(at(0, 1), Before);
+}
+
 TEST_F(ShowPicture, RunLengthZeroStoresNothing) {
     std::vector<uint8_t> bytes = rawPicture(0, 0, 1, 2, 0, 0);
     bytes.insert(bytes.end(), {0xC0, 0x00, 0xC1, 0xFF, 0x00});
