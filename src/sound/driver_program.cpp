@@ -1,10 +1,11 @@
 // The music flag, and finding and running the FM driver program: shared by
 // the game and by the drvload and drvunload tools.
+#include "sound/driver_program.h"
+
 #include <string>
 
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "sound/launch.h"
 
 namespace sound {
 
@@ -30,6 +31,11 @@ bool findDriverProgram() {
     return takeHit(platform::FSearch(driverProgramName, platform::GetEnv("Sound"))) ||
            takeHit(platform::FSearch(driverProgramName, "")) ||
            takeHit(platform::FSearch(driverProgramName, platform::GetEnv("PATH")));
+}
+
+bool findDriverProgramIn(std::string_view directories) {
+    driverPath = "";
+    return takeHit(platform::FSearch(driverProgramName, directories));
 }
 
 bool runDriverProgram(std::string_view parameters) {

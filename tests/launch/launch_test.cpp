@@ -1,6 +1,6 @@
 // The start-up decision on FM music: the "+" / "-" words, the search for the
 // driver program, the songs, the question, and running the driver.
-#include "sound/launch.h"
+#include "launch/launch.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "platform/testing.h"
 #include "platform/vectors_internal.h"
 #include "pointer/pointer.h"
+#include "sound/driver_program.h"
 #include "sound/music.h"
 #include "tests/sound/launch_fixture.h"
 
@@ -65,7 +66,7 @@ protected:
     // answered runs the script out of input).
     bool launch() {
         try {
-            sound::launchSoundDriver();
+            launch::launchSoundDriver();
         } catch (const HaltCalled &) {
             return false;
         }
@@ -91,7 +92,7 @@ TEST_P(MusicWordsTest, TheLastPlusOrMinusWordDecides) {
     sound::fmMusicOn = !c.asked;  // refusing must clear it
     start("key y\n", c.args);
     ASSERT_TRUE(launch());
-    EXPECT_EQ(sound::musicRequested(), c.asked);
+    EXPECT_EQ(launch::musicRequested(), c.asked);
     EXPECT_EQ(sound::fmMusicOn, c.asked);
     EXPECT_EQ(dir_.driverRuns().size(), c.asked ? 1u : 0u);
 }
@@ -195,12 +196,18 @@ TEST_F(LaunchTest, ADirectoryNamedLikeTheDriverIsNoMatch) {
 }
 
 // Nothing to ask about: the empty script would end the program if the
-// question came up.
-class NothingToAskTest : public LaunchTest, public ::testing::WithParamInterface<const char *> {};
+// question came up. A file is missing, or in its place stands a directory.
+struct MissingCase {
+    const char *name;
+    bool directoryInstead;
+};
+
+class NothingToAskTest : public LaunchTest, public ::testing::WithParamInterface<MissingCase> {};
 
 TEST_P(NothingToAskTest, MeansNoQuestionAndNoMusic) {
     dir_.putLoggingDriver(dir_.game());
-    fs::remove(dir_.game() / GetParam());
+    fs::remove(dir_.game() / GetParam().name);
+    if (GetParam().directoryInstead) fs::create_directory(dir_.game() / GetParam().name);
     sound::fmMusicOn = false;
     start("");
     ASSERT_TRUE(launch()) << "the question was asked";
@@ -209,8 +216,11 @@ TEST_P(NothingToAskTest, MeansNoQuestionAndNoMusic) {
     EXPECT_TRUE(consoleLines().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Missing, NothingToAskTest,
-                         ::testing::Values("voc1.cmf", "voc2.cmf", "voc3.cmf", "sbfmdrv.com"));
+INSTANTIATE_TEST_SUITE_P(
+    Missing, NothingToAskTest,
+    ::testing::Values(MissingCase{"voc1.cmf", false}, MissingCase{"voc2.cmf", false},
+                      MissingCase{"voc3.cmf", false}, MissingCase{"sbfmdrv.com", false},
+                      MissingCase{"voc1.cmf", true}, MissingCase{"voc3.cmf", true}));
 
 struct BrokenCase {
     fs::perms mode;
