@@ -50,9 +50,9 @@ private:
     int rate_;
     std::deque<ToneChange> queue_;
     bool anchored_ = false;
-    int64_t anchorNs_ = 0;   // the clock time of sample 0
-    int64_t rendered_ = 0;   // samples rendered since sample 0
-    int64_t quietSince_ = 0; // first sample of the current silence
+    int64_t anchorNs_ = 0;    // the clock time of sample 0
+    int64_t rendered_ = 0;    // samples rendered since sample 0
+    int64_t quietSince_ = 0;  // first sample of the current silence
     unsigned hertz_ = 0;
     double phase_ = 0;
 };

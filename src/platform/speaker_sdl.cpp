@@ -74,7 +74,8 @@ void SquareWave::render(int16_t *out, int count, int64_t nowNs) {
         if (hertz_ == 0) {
             std::fill_n(out + i, run, int16_t{0});
         } else {
-            double step = std::min(0.5, static_cast<double>(hertz_) / rate_);  // no more than Nyquist
+            double step =
+                std::min(0.5, static_cast<double>(hertz_) / rate_);  // no more than Nyquist
             for (int k = 0; k < run; ++k) {
                 out[i + k] = phase_ < 0.5 ? amplitude : static_cast<int16_t>(-amplitude);
                 phase_ += step;

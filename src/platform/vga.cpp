@@ -114,8 +114,9 @@ void WriteVideoMemory(uint16_t offset, const uint8_t *bytes, std::size_t count) 
     if (!bytes || count == 0) return;
     uint8_t planes = vga().sequencer[mapMaskRegister] & 0x0F;
     if (barePlanes) return writeBarePlanes(offset, bytes, count, planes);
+    // Page 1 and beyond stay off-screen.
     std::size_t first = offset, end = std::min(first + count, planeBytes);
-    for (std::size_t address = first; address < end; ++address) {  // page 1 and beyond stay off-screen
+    for (std::size_t address = first; address < end; ++address) {
         if (planes) writePlaneByte(address, bytes[address - first], planes);
     }
     if (first < end) screen::markChanged(0, rowOf(first), screen::Width - 1, rowOf(end - 1));

@@ -124,7 +124,8 @@ SDL_Rect scaleInto(const uint8_t *pixels, const uint32_t (&palette)[16], screen:
         for (int n = firstLine; n < endLine; ++n) copyLine(line(n), wide.data() + cutLeft, visible);
     }
     finishCopies();
-    return SDL_Rect{std::max(x, 0), std::max(y, 0), right - std::max(x, 0), bottom - std::max(y, 0)};
+    return SDL_Rect{std::max(x, 0), std::max(y, 0), right - std::max(x, 0),
+                    bottom - std::max(y, 0)};
 }
 
 WindowPresenter::~WindowPresenter() {
@@ -136,9 +137,9 @@ void WindowPresenter::attach(SDL_Window *window) {
     surface_ = nullptr;
     stale_ = true;
     if (!indexed_) {
-        indexed_ = SDL_CreateRGBSurfaceWithFormatFrom(screen::pixels(), screen::Width,
-                                                      screen::Height, 8, screen::Width,
-                                                      SDL_PIXELFORMAT_INDEX8);
+        indexed_ =
+            SDL_CreateRGBSurfaceWithFormatFrom(screen::pixels(), screen::Width, screen::Height, 8,
+                                               screen::Width, SDL_PIXELFORMAT_INDEX8);
     }
 }
 

@@ -49,10 +49,10 @@ std::vector<ToneChange> schedule(int64_t startNs) {
 
 // How the device asks for buffers: the clock time of the Nth request.
 struct Device {
-    int samples;           // per buffer
-    double periodFactor;   // request spacing against the buffer's length
-    int64_t jitterNs;      // each request early or late by up to this much
-    int burst;             // requests that come back to back at the start
+    int samples;          // per buffer
+    double periodFactor;  // request spacing against the buffer's length
+    int64_t jitterNs;     // each request early or late by up to this much
+    int burst;            // requests that come back to back at the start
 };
 
 struct Output {
@@ -62,8 +62,8 @@ struct Output {
 
 // Renders SECONDS of output: before each buffer the callback waits as the
 // wave asks, and only changes stamped by then have been pushed.
-Output renderThrough(const Device &device, const std::vector<ToneChange> &changes,
-                     int64_t startNs, double seconds) {
+Output renderThrough(const Device &device, const std::vector<ToneChange> &changes, int64_t startNs,
+                     double seconds) {
     SquareWave wave(rate);
     Output output;
     std::vector<int16_t> &out = output.samples;
@@ -152,8 +152,8 @@ TEST_P(SpeakerTiming, EveryEdgeOfEveryTuneOnItsSample) {
         // after its first stamp; the silence before a tune takes up the slack.
         std::vector<ToneChange> tune = tuneChanges(changes, n);
         auto first = static_cast<int64_t>(edges[edge]);
-        int64_t late = output.renderedAt[static_cast<std::size_t>(first / device.samples)] -
-                       tune[0].atNs;
+        int64_t late =
+            output.renderedAt[static_cast<std::size_t>(first / device.samples)] - tune[0].atNs;
         EXPECT_LE(late, 2 * device.samples * 1'000'000'000LL / rate) << "tune " << n;
         // From there on every sample is the ideal one: edges and glides.
         std::vector<int16_t> want = ideal(tune, first, got.size());
@@ -169,12 +169,12 @@ TEST_P(SpeakerTiming, EveryEdgeOfEveryTuneOnItsSample) {
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, SpeakerTiming,
-    ::testing::Values(Device{512, 1.0, 0, 1},            // steady callbacks
-                      Device{512, 1.0, 4 * ms, 1},       // early and late by up to 4 ms
-                      Device{512, 11.0 / 11.61, 0, 1},   // SDL's disk writer: 11 ms for 11.6
-                      Device{512, 1.02, 1 * ms, 1},      // a device slower than the clock
-                      Device{4096, 1.0, 2 * ms, 1},      // buffers longer than a note
-                      Device{1024, 1.0, 1 * ms, 3}));    // a burst to fill the device at start
+    ::testing::Values(Device{512, 1.0, 0, 1},           // steady callbacks
+                      Device{512, 1.0, 4 * ms, 1},      // early and late by up to 4 ms
+                      Device{512, 11.0 / 11.61, 0, 1},  // SDL's disk writer: 11 ms for 11.6
+                      Device{512, 1.02, 1 * ms, 1},     // a device slower than the clock
+                      Device{4096, 1.0, 2 * ms, 1},     // buffers longer than a note
+                      Device{1024, 1.0, 1 * ms, 3}));   // a burst to fill the device at start
 
 TEST(SpeakerWave, SilentWithNothingQueued) {
     SquareWave wave(rate);

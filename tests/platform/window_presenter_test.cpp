@@ -1,13 +1,14 @@
 // What the window presents: the changed rectangles the graphics layer
 // reports, the picture's place and scale in a surface, the scaling itself,
 // and the scale chosen at start-up.
+#include "platform/window_presenter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "platform/screen.h"
-#include "platform/window_presenter.h"
 
 namespace platform::screen {
 
@@ -44,19 +45,23 @@ TEST_P(ChangedRectangles, AreReportedOnceAsTheirBands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Marks, ChangedRectangles,
-    ::testing::Values(
-        ChangeCase{"one pixel", {{5, 7, 5, 7}}, {{5, 7, 5, 7}}},
-        ChangeCase{"two far apart", {{10, 10, 12, 12}, {600, 400, 610, 401}},
-                   {{10, 10, 12, 12}, {600, 400, 610, 401}}},
-        ChangeCase{"two in one band share its box", {{10, 2, 12, 3}, {600, 9, 610, 9}},
-                   {{10, 2, 610, 9}}},
-        ChangeCase{"a tall box across bands is one rectangle", {{100, 10, 200, 70}},
-                   {{100, 10, 200, 70}}},
-        ChangeCase{"neighbouring bands that do not touch stay apart",
-                   {{0, 3, 9, 10}, {0, 20, 9, 21}}, {{0, 3, 9, 10}, {0, 20, 9, 21}}},
-        ChangeCase{"cut to the screen", {{-50, -50, 3, 2}, {630, 470, 900, 900}},
-                   {{0, 0, 3, 2}, {630, 470, 639, 479}}},
-        ChangeCase{"nothing on screen", {{700, 10, 800, 20}, {5, 9, 4, 9}}, {}}),
+    ::testing::Values(ChangeCase{"one pixel", {{5, 7, 5, 7}}, {{5, 7, 5, 7}}},
+                      ChangeCase{"two far apart",
+                                 {{10, 10, 12, 12}, {600, 400, 610, 401}},
+                                 {{10, 10, 12, 12}, {600, 400, 610, 401}}},
+                      ChangeCase{"two in one band share its box",
+                                 {{10, 2, 12, 3}, {600, 9, 610, 9}},
+                                 {{10, 2, 610, 9}}},
+                      ChangeCase{"a tall box across bands is one rectangle",
+                                 {{100, 10, 200, 70}},
+                                 {{100, 10, 200, 70}}},
+                      ChangeCase{"neighbouring bands that do not touch stay apart",
+                                 {{0, 3, 9, 10}, {0, 20, 9, 21}},
+                                 {{0, 3, 9, 10}, {0, 20, 9, 21}}},
+                      ChangeCase{"cut to the screen",
+                                 {{-50, -50, 3, 2}, {630, 470, 900, 900}},
+                                 {{0, 0, 3, 2}, {630, 470, 639, 479}}},
+                      ChangeCase{"nothing on screen", {{700, 10, 800, 20}, {5, 9, 4, 9}}, {}}),
     [](const auto &info) {
         std::string name = info.param.what;
         for (char &c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -79,10 +84,10 @@ struct PlaceCase {
 };
 
 TEST(PicturePlacement, WholeScaleCentredWithBorders) {
-    for (const PlaceCase &c : {PlaceCase{1280, 960, {2, 0, 0}}, PlaceCase{1600, 1200, {2, 160, 120}},
-                               PlaceCase{1920, 1080, {2, 320, 60}}, PlaceCase{3840, 2160, {4, 640, 120}},
-                               PlaceCase{1919, 1439, {2, 319, 239}},
-                               PlaceCase{600, 400, {1, -20, -40}}}) {
+    for (const PlaceCase &c :
+         {PlaceCase{1280, 960, {2, 0, 0}}, PlaceCase{1600, 1200, {2, 160, 120}},
+          PlaceCase{1920, 1080, {2, 320, 60}}, PlaceCase{3840, 2160, {4, 640, 120}},
+          PlaceCase{1919, 1439, {2, 319, 239}}, PlaceCase{600, 400, {1, -20, -40}}}) {
         Placement at = platform::detail::placeIn(c.width, c.height);
         EXPECT_EQ(at.scale, c.want.scale) << c.width << "x" << c.height;
         EXPECT_EQ(at.left, c.want.left) << c.width << "x" << c.height;
@@ -97,11 +102,14 @@ protected:
     void SetUp() override {
         for (int y = 0; y < screen::Height; ++y)
             for (int x = 0; x < screen::Width; ++x)
-                screen::pixels()[y * screen::Width + x] = static_cast<uint8_t>((x * 7 + y * 3) & 15);
+                screen::pixels()[y * screen::Width + x] =
+                    static_cast<uint8_t>((x * 7 + y * 3) & 15);
         for (int i = 0; i < 16; ++i) palette[i] = 0xFF000000u | (i * 0x111111u);
     }
     void TearDown() override { std::memset(screen::pixels(), 0, screen::Width * screen::Height); }
-    uint32_t colourAt(int x, int y) const { return palette[screen::pixels()[y * screen::Width + x]]; }
+    uint32_t colourAt(int x, int y) const {
+        return palette[screen::pixels()[y * screen::Width + x]];
+    }
 
     uint32_t palette[16];
 };
@@ -117,8 +125,9 @@ TEST_F(Scaling, EachPixelBecomesABlockAndNothingElseIsWritten) {
                           Case{1400, 1000, {2, 60, 20}, {0, 0, 639, 479}}}) {
         SCOPED_TRACE("scale " + std::to_string(c.at.scale));
         std::vector<uint32_t> surface(static_cast<std::size_t>(c.width) * c.height, canary);
-        SDL_Rect shown = platform::detail::scaleInto(screen::pixels(), palette, c.rect, c.at,
-                                                     surface.data(), c.width * 4, c.width, c.height);
+        SDL_Rect shown =
+            platform::detail::scaleInto(screen::pixels(), palette, c.rect, c.at, surface.data(),
+                                        c.width * 4, c.width, c.height);
         int s = c.at.scale;
         EXPECT_EQ(shown.x, c.at.left + c.rect.x1 * s);
         EXPECT_EQ(shown.y, c.at.top + c.rect.y1 * s);
@@ -150,7 +159,8 @@ TEST_F(Scaling, ASurfaceSmallerThanThePictureIsCutNotOverrun) {
     EXPECT_EQ(shown.h, height);
     for (int sy = 0; sy < height; ++sy) {
         EXPECT_EQ(surface[static_cast<std::size_t>(sy) * pitch], colourAt(20, sy + 40));
-        EXPECT_EQ(surface[static_cast<std::size_t>(sy) * pitch + width - 1], colourAt(619, sy + 40));
+        EXPECT_EQ(surface[static_cast<std::size_t>(sy) * pitch + width - 1],
+                  colourAt(619, sy + 40));
         for (int pad = width; pad < pitch; ++pad)
             ASSERT_EQ(surface[static_cast<std::size_t>(sy) * pitch + pad], canary) << "row " << sy;
     }

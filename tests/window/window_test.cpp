@@ -1,12 +1,11 @@
 // The window backend as a player meets it: lexigame in a window on an X
 // server of the test's own (Xvfb, no window manager), keys and clicks from
 // xdotool, the window's picture read back with xwd.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -37,7 +36,8 @@ public:
         if (pid_ == 0) {
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
-            std::string size = std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
+            std::string size =
+                std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
             int null = ::open("/dev/null", O_WRONLY);
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
@@ -74,7 +74,9 @@ struct Picture {
 };
 
 uint32_t bigEndian(const std::string &data, std::size_t at) {
-    auto byte = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(data[at + i])); };
+    auto byte = [&](std::size_t i) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(data[at + i]));
+    };
     return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
 }
 
@@ -90,7 +92,8 @@ Picture readXwd(const std::string &data) {
     uint32_t redMask = bigEndian(data, 56), greenMask = bigEndian(data, 60),
              blueMask = bigEndian(data, 64);
     std::size_t pixels = headerSize + static_cast<std::size_t>(colours) * 12;
-    if (format != 2 || bitsPerPixel != 32 || data.size() < pixels + std::size_t{bytesPerLine} * height)
+    if (format != 2 || bitsPerPixel != 32 ||
+        data.size() < pixels + std::size_t{bytesPerLine} * height)
         return picture;
     auto shift = [](uint32_t mask) {
         int s = 0;
@@ -153,7 +156,8 @@ protected:
         game_ = fork();
         if (game_ == 0) support::detail::execLaunch(launch, argv);
         // This game's window: an earlier game's may still be on the server.
-        window_ = command("xdotool search --sync --pid " + std::to_string(game_) + " --name '^Verbora'");
+        window_ =
+            command("xdotool search --sync --pid " + std::to_string(game_) + " --name '^Verbora'");
         window_ = window_.substr(0, window_.find('\n'));
         ASSERT_FALSE(window_.empty()) << "no window";
         settle();
@@ -246,7 +250,8 @@ protected:
         for (std::string line; std::getline(info, line);) {
             auto value = [&](const char *label, int &into) {
                 auto at = line.find(label);
-                if (at != std::string::npos) into = std::atoi(line.c_str() + at + std::strlen(label));
+                if (at != std::string::npos)
+                    into = std::atoi(line.c_str() + at + std::strlen(label));
             };
             value("Absolute upper-left X:", g.x);
             value("Absolute upper-left Y:", g.y);
