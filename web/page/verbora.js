@@ -1,0 +1,240 @@
+// The page around the game: the canvas at the largest whole scale that fits,
+// keyboard and mouse events queued for the program, the speaker's audio
+// worklet, full screen and the screenshot button. The program reaches this
+// through Module.verbora (see library_page.js in the source tree).
+'use strict';
+
+(function () {
+  var canvas = document.getElementById('screen');
+  var message = document.getElementById('message');
+  var context = canvas.getContext('2d', { alpha: false });
+  context.imageSmoothingEnabled = false;
+  var image = context.createImageData(640, 480);
+  var imageWords = new Uint32Array(image.data.buffer);
+  var paletteWords = new Uint32Array(16);
+  var scale = 1;
+  var shown = false;
+
+  // ---- Layout: a whole scale, centred on black.
+  function layout() {
+    var box = document.fullscreenElement ? { w: screen.width, h: screen.height }
+                                          : { w: window.innerWidth, h: window.innerHeight };
+    scale = Math.max(1, Math.floor(Math.min(box.w / 640, box.h / 480)));
+    canvas.style.width = 640 * scale + 'px';
+    canvas.style.height = 480 * scale + 'px';
+    canvas.style.left = Math.max(0, Math.floor((window.innerWidth - 640 * scale) / 2)) + 'px';
+    canvas.style.top = Math.max(0, Math.floor((window.innerHeight - 480 * scale) / 2)) + 'px';
+  }
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+  layout();
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(function () {});
+  }
+
+  // ---- Waiting: the program sleeps until a deadline or the next event.
+  var wake = null;
+  var wakeTimer = 0;
+  var channel = new MessageChannel();
+  var quickWakes = [];
+  channel.port1.onmessage = function () {
+    var resume = quickWakes.shift();
+    if (resume) resume();
+  };
+  function resumeProgram() {
+    if (!wake) return;
+    var resume = wake;
+    wake = null;
+    clearTimeout(wakeTimer);
+    resume();
+  }
+  function queueEvent(event) {
+    verbora.events.push(event);
+    if (wake) Promise.resolve().then(resumeProgram);
+  }
+
+  // ---- Speaker: a square wave in an audio worklet, each change placed at
+  // the sample that matches the time the program made it.
+  var audio = null;
+  var speakerNode = null;
+  var audioOffset = null;  // audio clock minus page clock, in seconds
+  var lastHertz = 0;
+  var silenceTimer = 0;
+  var audioLead = 0.04;
+  function startAudio() {
+    if (audio || !window.AudioContext || !window.AudioWorkletNode) return;
+    audio = new AudioContext({ latencyHint: 'interactive' });
+    audio.audioWorklet.addModule('speaker-worklet.js').then(function () {
+      speakerNode = new AudioWorkletNode(audio, 'verbora-speaker', { outputChannelCount: [2] });
+      speakerNode.port.onmessage = function (e) { verbora.speakerPlayed.push(e.data); };
+      speakerNode.connect(audio.destination);
+      if (lastHertz) sendTone(lastHertz);
+    }).catch(function (error) { console.warn('speaker: ' + error); });
+  }
+  function sendTone(hertz) {
+    if (!speakerNode) return;
+    if (audio.state !== 'running') audio.resume();
+    var now = performance.now() / 1000;
+    var earliest = audio.currentTime + audioLead;
+    var at = audioOffset === null ? -1 : now + audioOffset;
+    if (at < earliest || at > earliest + 0.25) {
+      audioOffset = earliest - now;
+      at = earliest;
+    }
+    speakerNode.port.postMessage({ frame: Math.round(at * audio.sampleRate), hertz: hertz });
+    // A silent speaker lets the audio device rest after a while.
+    clearTimeout(silenceTimer);
+    if (hertz === 0) {
+      silenceTimer = setTimeout(function () {
+        if (lastHertz === 0 && audio.state === 'running') {
+          audio.suspend();
+          audioOffset = null;
+        }
+      }, 2000);
+    }
+  }
+
+  // ---- Input.
+  function pagePosition(event) {
+    var box = canvas.getBoundingClientRect();
+    var x = Math.floor((event.clientX - box.left) / scale);
+    var y = Math.floor((event.clientY - box.top) / scale);
+    return [Math.min(639, Math.max(0, x)), Math.min(479, Math.max(0, y))];
+  }
+  function gesture() {
+    startAudio();
+    if (audio && audio.state === 'suspended' && lastHertz) audio.resume();
+  }
+  window.addEventListener('keydown', function (event) {
+    gesture();
+    if (event.key === 'Enter' && event.altKey) {
+      toggleFullscreen();
+      event.preventDefault();
+      return;
+    }
+    if (event.key === 'F11' || event.key === 'F12') return;  // the browser's own
+    if (!shown || event.isComposing) return;
+    queueEvent([1, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0, 0, event.key]);
+    event.preventDefault();
+  });
+  var buttonsDown = 0;
+  function mouseButton(event, down) {
+    var button = event.button === 0 ? 0 : event.button === 2 ? 1 : -1;
+    if (button < 0) return;
+    var bit = 1 << button;
+    if (down === ((buttonsDown & bit) !== 0)) return;
+    buttonsDown ^= bit;
+    var at = pagePosition(event);
+    queueEvent([3, at[0], at[1], button | (down ? 2 : 0)]);
+  }
+  canvas.addEventListener('mousedown', function (event) {
+    gesture();
+    canvas.focus();
+    mouseButton(event, true);
+    event.preventDefault();
+  });
+  window.addEventListener('mouseup', function (event) { mouseButton(event, false); });
+  window.addEventListener('mousemove', function (event) {
+    var at = pagePosition(event);
+    queueEvent([2, at[0], at[1], 0]);
+  });
+  canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+
+  // ---- The buttons of the page.
+  document.getElementById('fullscreen').addEventListener('click', function () {
+    gesture();
+    toggleFullscreen();
+  });
+  document.getElementById('screenshot').addEventListener('click', function () {
+    var png = verbora.screenshot();
+    if (!png) return;
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([png], { type: 'image/png' }));
+    link.download = 'verbora-' + new Date().toISOString().replace(/[:.]/g, '-') + '.png';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
+  });
+
+  // ---- What the program calls (and what tests look at).
+  var verbora = {
+    events: [],
+    frames: 0,
+    firstFrameMs: 0,
+    speakerPlayed: [],
+    consoleLines: [],
+    finished: false,
+    open: function () {
+      shown = true;
+      message.style.display = 'none';
+      canvas.focus();
+    },
+    close: function () {
+      shown = false;
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, 640, 480);
+    },
+    present: function (pixels, palette) {
+      for (var i = 0; i < 16; ++i) {
+        paletteWords[i] = 0xFF000000 | (palette[i * 3 + 2] << 16) | (palette[i * 3 + 1] << 8) |
+                          palette[i * 3];
+      }
+      for (var p = 0; p < 640 * 480; ++p) imageWords[p] = paletteWords[pixels[p] & 15];
+      context.putImageData(image, 0, 0);
+      if (verbora.frames++ === 0) verbora.firstFrameMs = performance.now();
+    },
+    wait: function (ms, resume) {
+      if (ms <= 0 || verbora.events.length) {
+        quickWakes.push(resume);
+        channel.port2.postMessage(0);
+        return;
+      }
+      wake = resume;
+      wakeTimer = setTimeout(resumeProgram, ms);
+    },
+    speaker: function (hertz) {
+      lastHertz = hertz;
+      sendTone(hertz);
+    },
+    cursor: function (visible) {
+      canvas.style.cursor = visible ? 'default' : 'none';
+    },
+    consoleLine: function (line) {
+      verbora.consoleLines.push(line);
+    },
+    ended: function () {
+      verbora.finished = true;
+      shown = false;
+      canvas.style.display = 'none';
+      message.textContent = verbora.consoleLines.concat(['The game has ended.']).join('\n');
+      message.style.display = 'block';
+      if (audio) audio.close();
+    },
+    // The picture as the native program's PNG bytes.
+    screenshot: function () {
+      if (!Module.calledRun) return null;
+      var path = '/screenshot.png';
+      if (!Module.ccall('verbora_web_screenshot', 'number', ['string'], [path])) return null;
+      var bytes = Module.FS.readFile(path);
+      Module.FS.unlink(path);
+      return bytes;
+    },
+  };
+
+  // The command-line words from the query string: ?words=2,t,- is "lexigame 2 t -".
+  var words = new URLSearchParams(location.search).get('words');
+  window.Module = {
+    arguments: words ? words.split(',').filter(function (w) { return w !== ''; }) : [],
+    verbora: verbora,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    onAbort: function (what) {
+      message.textContent = 'Verbora stopped: ' + what;
+      message.style.display = 'block';
+    },
+  };
+  window.verbora = verbora;
+})();
