@@ -22,9 +22,9 @@ mergeInto(LibraryManager.library, {
     return event[0];
   },
   // Suspends the program until MS milliseconds passed or an event came.
-  verbora_page_wait: function (ms) {
+  verbora_page_wait: function (ms, settled) {
     return Asyncify.handleSleep(function (wakeUp) {
-      Module.verbora.wait(ms, wakeUp);
+      Module.verbora.wait(ms, settled !== 0, wakeUp);
     });
   },
   verbora_page_speaker: function (hertz) {

@@ -52,6 +52,7 @@
   }
   function queueEvent(event) {
     verbora.events.push(event);
+    verbora.settled = false;
     if (wake) Promise.resolve().then(resumeProgram);
   }
 
@@ -162,6 +163,7 @@
   // ---- What the program calls (and what tests look at).
   var verbora = {
     events: [],
+    settled: false,
     frames: 0,
     firstFrameMs: 0,
     speakerPlayed: [],
@@ -186,7 +188,11 @@
       context.putImageData(image, 0, 0);
       if (verbora.frames++ === 0) verbora.firstFrameMs = performance.now();
     },
-    wait: function (ms, resume) {
+    // The program waits: a quick yield (MS 0), a timed wait, or an idle one
+    // that an event ends early. SETTLED: it waits for input, all earlier input
+    // taken (what the tests wait for).
+    wait: function (ms, settled, resume) {
+      verbora.settled = settled && verbora.events.length === 0;
       if (ms <= 0 || verbora.events.length) {
         quickWakes.push(resume);
         channel.port2.postMessage(0);
@@ -225,9 +231,15 @@
   };
 
   // The command-line words from the query string: ?words=2,t,- is "lexigame 2 t -".
-  var words = new URLSearchParams(location.search).get('words');
+  // ?seed=N is VERBORA_SEED (a game that repeats), ?mouse=none is VERBORA_MOUSE.
+  var query = new URLSearchParams(location.search);
+  var words = query.get('words');
+  var environment = {};
+  if (query.get('seed') !== null) environment.VERBORA_SEED = query.get('seed');
+  if (query.get('mouse') !== null) environment.VERBORA_MOUSE = query.get('mouse');
   window.Module = {
     arguments: words ? words.split(',').filter(function (w) { return w !== ''; }) : [],
+    environment: environment,
     verbora: verbora,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },

@@ -16,7 +16,8 @@ void verbora_page_open();
 void verbora_page_close();
 void verbora_page_present(const uint8_t *pixels, const uint8_t *palette);
 int verbora_page_next_event(int *numbers, char *key, int keySize);
-void verbora_page_wait(int milliseconds);
+// SETTLED: the program waits for input with everything before it taken.
+void verbora_page_wait(int milliseconds, int settled);
 void verbora_page_speaker(unsigned hertz);
 void verbora_page_cursor(int shown);
 void verbora_page_console(const char *line);
@@ -60,12 +61,12 @@ public:
         if (drewSincePoll_ || inputJustFound_) {
             idlePolls_ = 0;
             inputJustFound_ = false;
-            if (drewSincePoll_) verbora_page_wait(0);  // let the page show the frame
+            if (drewSincePoll_) verbora_page_wait(0, 0);  // let the page show the frame
             return;
         }
         int wait = idlePolls_ < idlePollsBeforeLongWait ? idleWaitMs : longIdleWaitMs;
         ++idlePolls_;
-        verbora_page_wait(wait);
+        verbora_page_wait(wait, idlePolls_ > 2 && !inputPending());
         if (takeEvents()) idlePolls_ = 0;
         present();
     }
@@ -81,7 +82,7 @@ public:
         for (;;) {
             double left = deadline - emscripten_get_now();
             if (left <= 0) break;
-            verbora_page_wait(static_cast<int>(left + 0.999));
+            verbora_page_wait(static_cast<int>(left + 0.999), 0);
         }
         takeEvents();
     }
