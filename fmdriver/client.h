@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fmdriver/protocol.h"
+#include "fmdriver/protocol/protocol.h"
 
 namespace fmdriver {
 

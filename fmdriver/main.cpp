@@ -14,7 +14,7 @@
 
 #include "fmdriver/client.h"
 #include "fmdriver/player.h"
-#include "fmdriver/protocol.h"
+#include "fmdriver/protocol/protocol.h"
 #include "fmdriver/render.h"
 #include "fmdriver/server.h"
 

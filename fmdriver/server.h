@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fmdriver/player.h"
-#include "fmdriver/protocol.h"
+#include "fmdriver/protocol/protocol.h"
 
 namespace fmdriver {
 

@@ -4,13 +4,15 @@
 #include <array>
 #include <vector>
 
-#include "board/state.h"
+#include "game/state.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "sound/tunes.h"
 #include "words/wordlists.h"
 
 namespace board {
+
+using namespace game;
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <string_view>
 
 #include "board/boarddraw.h"
-#include "board/state.h"
+#include "game/state.h"
 #include "pictures/pictures.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "pointer/pointer.h"
 #include "setup/settings_file.h"
 #include "setup/setup.h"
-#include "sound/launch.h"
+#include "sound/driver_program.h"
 #include "sound/music.h"
 #include "sound/tunes.h"
 #include "widgets/buttons.h"
@@ -22,6 +22,8 @@
 #include "words/wordlists.h"
 
 namespace board {
+
+using namespace game;
 
 namespace {
 
@@ -150,7 +152,7 @@ void carryOut(uint8_t boardCommand, bool &quitRequested) {
             quitRequested = true;
             break;
         case setUpCommand:
-            setup::runBoardSetup();
+            setup::runBoardSetup(startNewGame);
             break;
         case rollCommand:
             playRoll(quitRequested);

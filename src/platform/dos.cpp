@@ -156,6 +156,9 @@ void SwapVectors() {
 void Exec(std::string_view path, std::string_view commandLine) {
     DosError = 0;
     lastExitCode = 0;
+    // A resident program the transport starts on its own runs without a
+    // child process.
+    if (detail::runOnTransport(path, commandLine, lastExitCode)) return;
     std::string program(path);
     std::vector<std::string> arguments{program};
     for (auto &word : splitArguments(commandLine)) arguments.push_back(std::move(word));
@@ -305,6 +308,10 @@ bool arenaOffset(FarPointer address, std::size_t &offset) {
         }
     }
     return false;
+}
+
+uint8_t *arenaByte(std::size_t offset) {
+    return arena().base + offset;
 }
 
 void resetMemoryBlocks() {

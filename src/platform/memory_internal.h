@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/dos.h"
 
@@ -13,6 +14,9 @@ int memoryArenaFd();
 
 // The byte offset in the arena of ADDRESS; false unless it lies in a held block.
 bool arenaOffset(FarPointer address, std::size_t &offset);
+
+// The host address of the arena's byte at OFFSET (one arenaOffset gave).
+uint8_t *arenaByte(std::size_t offset);
 
 // Free every block (tests).
 void resetMemoryBlocks();

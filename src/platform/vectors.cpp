@@ -1,21 +1,15 @@
 // The interrupt vectors 0x80-0xBF and the emulated memory a program reads
-// through them. A resident driver holds a vector as a Unix socket; reading the
-// vector connects and takes the driver's greeting, and a call through the
-// vector is one request and one reply on that connection.
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
+// through them. A resident program holds a vector; reading the vector reaches
+// it through the resident transport and takes its greeting, and a call through
+// the vector is one request and one reply.
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
-#include "fmdriver/protocol.h"
+#include "fmdriver/protocol/protocol.h"
 #include "platform/memory_internal.h"
+#include "platform/transport.h"
 #include "platform/vectors_internal.h"
 
 namespace platform {
@@ -24,8 +18,6 @@ namespace {
 
 namespace proto = fmdriver::protocol;
 
-constexpr int greetingTimeoutMs = 1000;
-constexpr int replyTimeoutMs = 5000;
 constexpr int vectorCount = proto::lastVector - proto::firstVector + 1;
 
 // Each driver vector points into a small segment of its own, well above the
@@ -38,7 +30,7 @@ constexpr std::size_t driverSegmentSize = 0x110;
 constexpr uint16_t objectSegmentBase = 0xE000;
 
 struct VectorConnection {
-    int fd = -1;
+    bool held = false;  // connected through the transport
     std::array<uint8_t, driverSegmentSize> segmentBytes{};
 };
 
@@ -50,6 +42,7 @@ struct AddressedObject {
 
 std::array<VectorConnection, vectorCount> connections;
 std::vector<AddressedObject> addressedObjects;
+std::unique_ptr<ResidentTransport> installedTransport;
 
 bool isDriverVector(uint8_t v) {
     return v >= proto::firstVector && v <= proto::lastVector;
@@ -64,109 +57,29 @@ uint16_t driverSegmentOf(uint8_t v) {
                                  (v - proto::firstVector) * driverSegmentStride);
 }
 
-void forget(VectorConnection &connection) {
-    if (connection.fd >= 0) close(connection.fd);
-    connection.fd = -1;
+ResidentTransport &transport() {
+    if (!installedTransport) installedTransport = makeSocketTransport();
+    return *installedTransport;
+}
+
+void forget(uint8_t v) {
+    VectorConnection &connection = connectionOf(v);
+    if (connection.held) transport().disconnect(v);
+    connection.held = false;
     connection.segmentBytes.fill(0);
 }
 
-long long nowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Wait until FD is ready for EVENTS, at most until DEADLINE.
-bool waitFor(int fd, short events, long long deadline) {
-    while (true) {
-        long long left = deadline - nowMs();
-        if (left <= 0) return false;
-        pollfd p{fd, events, 0};
-        int n = poll(&p, 1, static_cast<int>(left));
-        if (n > 0) return (p.revents & (events | POLLHUP | POLLERR)) != 0;
-        if (n < 0 && errno != EINTR) return false;
-    }
-}
-
-bool receiveAll(int fd, void *destination, std::size_t count, int timeoutMs) {
-    auto *bytes = static_cast<uint8_t *>(destination);
-    long long deadline = nowMs() + timeoutMs;
-    std::size_t done = 0;
-    while (done < count) {
-        if (!waitFor(fd, POLLIN, deadline)) return false;
-        ssize_t n = recv(fd, bytes + done, count - done, MSG_DONTWAIT);
-        if (n == 0) return false;
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool sendAll(int fd, const void *source, std::size_t count, int timeoutMs) {
-    const auto *bytes = static_cast<const uint8_t *>(source);
-    long long deadline = nowMs() + timeoutMs;
-    std::size_t done = 0;
-    while (done < count) {
-        if (!waitFor(fd, POLLOUT, deadline)) return false;
-        ssize_t n = send(fd, bytes + done, count - done, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Send the request header with FD attached (SCM_RIGHTS on its first byte).
-bool sendWithDescriptor(int socketFd, const proto::Request &request, int passedFd) {
-    if (!waitFor(socketFd, POLLOUT, nowMs() + replyTimeoutMs)) return false;
-    long n = proto::sendRequest(socketFd, request, passedFd);
-    if (n <= 0) return false;
-    auto sent = static_cast<std::size_t>(n);
-    return sent == sizeof request ||
-           sendAll(socketFd, reinterpret_cast<const uint8_t *>(&request) + sent,
-                   sizeof request - sent, replyTimeoutMs);
-}
-
-int connectTo(const std::string &path) {
-    sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path) return -1;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// A live connection has nothing to read between calls; a readable one was
-// closed by the driver (or sent bytes nobody asked for).
-bool stillConnected(const VectorConnection &connection) {
-    if (connection.fd < 0) return false;
-    pollfd p{connection.fd, POLLIN, 0};
-    return poll(&p, 1, 0) == 0;
+void forgetAll() {
+    for (int i = 0; i < vectorCount; ++i) forget(static_cast<uint8_t>(proto::firstVector + i));
 }
 
 bool connectVector(uint8_t v) {
     VectorConnection &connection = connectionOf(v);
-    if (stillConnected(connection)) return true;
-    forget(connection);
-    std::string directory = proto::runtimeDirectory();
-    if (directory.empty()) return false;
-    int fd = connectTo(proto::vectorSocketPath(directory, v));
-    if (fd < 0) return false;
+    if (connection.held && transport().isConnected(v)) return true;
+    forget(v);
     proto::Greeting greeting{};
-    if (!receiveAll(fd, &greeting, sizeof greeting, greetingTimeoutMs)) {
-        close(fd);
-        return false;
-    }
-    connection.fd = fd;
+    if (!transport().connect(v, greeting)) return false;
+    connection.held = true;
     std::memcpy(connection.segmentBytes.data() + proto::identificationOffset,
                 greeting.identification, sizeof greeting.identification);
     return true;
@@ -190,7 +103,7 @@ MemorySpan driverSegmentSpan(FarPointer address) {
         auto v = static_cast<uint8_t>(proto::firstVector + i);
         if (driverSegmentOf(v) != address.segment) continue;
         const VectorConnection &connection = connectionOf(v);
-        if (connection.fd < 0 || address.offset >= driverSegmentSize) return {};
+        if (!connection.held || address.offset >= driverSegmentSize) return {};
         return {connection.segmentBytes.data() + address.offset,
                 driverSegmentSize - address.offset};
     }
@@ -228,32 +141,34 @@ bool payloadFor(const Registers &regs, MemorySpan &payload) {
     return true;
 }
 
-bool sendRequest(VectorConnection &connection, const Registers &regs) {
-    proto::Request request{proto::requestMagic, regs.bx, regs.ax, regs.cx, regs.dx, 0, 0};
-    bool withStatusByte = regs.bx == 1 && (regs.ax != 0 || regs.dx != 0);
-    if (withStatusByte) {
-        std::size_t offset = 0;
-        int arena = detail::memoryArenaFd();
-        if (arena < 0 || !detail::arenaOffset({regs.dx, regs.ax}, offset)) return false;
-        request.statusOffset = static_cast<uint32_t>(offset);
-        return sendWithDescriptor(connection.fd, request, arena);
+bool withStatusByte(const Registers &regs) {
+    return regs.bx == 1 && (regs.ax != 0 || regs.dx != 0);
+}
+
+// The status byte at DX:AX, which must lie in a held memory block.
+bool statusByteAt(const Registers &regs, StatusByte &status) {
+    std::size_t offset = 0;
+    int arena = detail::memoryArenaFd();
+    if (arena < 0 || !detail::arenaOffset({regs.dx, regs.ax}, offset)) return false;
+    status = {arena, offset, detail::arenaByte(offset)};
+    return true;
+}
+
+// The call REGS asks for; false when the program cannot form it (an address
+// outside its memory).
+bool formCall(const Registers &regs, ResidentCall &call, StatusByte &status) {
+    call.request = {proto::requestMagic, regs.bx, regs.ax, regs.cx, regs.dx, 0, 0};
+    if (withStatusByte(regs)) {
+        if (!statusByteAt(regs, status)) return false;
+        call.statusByte = &status;
+        return true;
     }
     MemorySpan payload;
     if (!payloadFor(regs, payload)) return false;
-    request.payloadLength = static_cast<uint32_t>(payload.size);
-    return sendAll(connection.fd, &request, sizeof request, replyTimeoutMs) &&
-           sendAll(connection.fd, payload.bytes, payload.size, replyTimeoutMs);
-}
-
-// A request the program cannot form (an address outside its memory) is
-// answered here without troubling the driver.
-bool requestIsFormable(const Registers &regs) {
-    if (regs.bx == 1 && (regs.ax != 0 || regs.dx != 0)) {
-        std::size_t offset = 0;
-        return detail::memoryArenaFd() >= 0 && detail::arenaOffset({regs.dx, regs.ax}, offset);
-    }
-    MemorySpan payload;
-    return payloadFor(regs, payload);
+    call.payload = payload.bytes;
+    call.payloadSize = payload.size;
+    call.request.payloadLength = static_cast<uint32_t>(payload.size);
+    return true;
 }
 
 }  // namespace
@@ -288,16 +203,17 @@ namespace platform::detail {
 
 bool callVector(uint8_t interruptNo, Registers &regs) {
     if (!isDriverVector(interruptNo) || !connectVector(interruptNo)) return false;
-    VectorConnection &connection = connectionOf(interruptNo);
-    if (!requestIsFormable(regs)) {
+    ResidentCall call;
+    StatusByte status;
+    // A request the program cannot form is answered here without troubling
+    // the driver.
+    if (!formCall(regs, call, status)) {
         regs.ax = proto::errorAnswer;
         return true;
     }
     proto::Reply reply{};
-    if (!sendRequest(connection, regs) ||
-        !receiveAll(connection.fd, &reply, sizeof reply, replyTimeoutMs) ||
-        reply.magic != proto::replyMagic) {
-        forget(connection);
+    if (!transport().call(interruptNo, call, reply) || reply.magic != proto::replyMagic) {
+        forget(interruptNo);
         regs.ax = proto::errorAnswer;
         return true;
     }
@@ -305,9 +221,26 @@ bool callVector(uint8_t interruptNo, Registers &regs) {
     return true;
 }
 
+bool runOnTransport(std::string_view path, std::string_view commandLine, int &exitCode) {
+    return transport().runProgram(path, commandLine, exitCode);
+}
+
 void resetVectorsAndMemory() {
-    for (VectorConnection &connection : connections) forget(connection);
+    forgetAll();
     addressedObjects.clear();
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+
+ResidentTransport &residentTransport() {
+    return transport();
+}
+
+void setResidentTransport(std::unique_ptr<ResidentTransport> replacement) {
+    forgetAll();
+    installedTransport = std::move(replacement);
+}
+
+}  // namespace platform

@@ -5,8 +5,7 @@
 #include <cctype>
 #include <cstdint>
 
-#include "board/boardgame.h"
-#include "board/state.h"
+#include "game/state.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "pointer/pointer.h"
@@ -21,7 +20,7 @@ namespace setup {
 namespace {
 
 using namespace platform;
-using board::gameSettings;
+using game::gameSettings;
 using pointer::pointerDevice;
 
 struct SmallButtonAt {
@@ -97,9 +96,9 @@ void drawFixedPart() {
     SetLineStyle(SolidLn, 0, NormWidth);
     Line(0, 215, 440, 215);
     Line(250, 215, 250, 0);
-    for (int slot = 1; slot <= board::slotCount; ++slot) {
+    for (int slot = 1; slot <= game::slotCount; ++slot) {
         int top = 40 + 25 * (slot - 1);
-        SetFillStyle(SolidFill, board::slotColours[slot]);
+        SetFillStyle(SolidFill, game::slotColours[slot]);
         Bar(15, top, 55, top + 20);
     }
     widgets::drawButton(okX, bigButtonY, "OK");
@@ -134,7 +133,7 @@ void drawChangingPart() {
     SetColor(Black);
     SetTextStyle(SmallFont, HorizDir, 6);
     SetUserCharSize(5, 4, 5, 4);
-    for (int slot = 1; slot <= board::slotCount; ++slot) {
+    for (int slot = 1; slot <= game::slotCount; ++slot) {
         uint8_t category = gameSettings.slotCategory[slot];
         if (category <= words::categoryCount) {
             OutTextXY(70, 40 + 25 * (slot - 1), words::categoryNames[category]);
@@ -220,15 +219,15 @@ Choice keyChoice(int16_t key) {
     return {};
 }
 
-void setPlayerCount(int count) {
+void setPlayerCount(int count, NewGameStarter startNewGame) {
     pressSmall(numberButtons[count - 1]);
     gameSettings.playerCount = static_cast<uint8_t>(count);
-    board::startNewGame();
+    startNewGame();
 }
 
 void enterNames() {
     widgets::pressButton(playersX, bigButtonY, "Players");
-    for (int player = 1; player <= gameSettings.playerCount && player <= board::maxPlayers;
+    for (int player = 1; player <= gameSettings.playerCount && player <= game::maxPlayers;
          ++player) {
         widgets::enterPlayerName(player);
     }
@@ -242,7 +241,7 @@ void setAndPress(bool &option, bool value, const SmallButtonAt &button, bool byC
 }
 
 // Carries out CHOICE and answers whether the fixed part must be drawn again.
-bool carryOut(const Choice &choice, bool byClick, bool &done) {
+bool carryOut(const Choice &choice, bool byClick, NewGameStarter startNewGame, bool &done) {
     switch (choice.action) {
         case Action::chooseSlot:
             pressSmall(slotButtons[choice.value - 1]);
@@ -250,7 +249,7 @@ bool carryOut(const Choice &choice, bool byClick, bool &done) {
             return true;
         case Action::chooseAll:
             pressSmall(allButton);
-            for (int slot = 1; slot <= board::slotCount; ++slot) chooseCategory(slot);
+            for (int slot = 1; slot <= game::slotCount; ++slot) chooseCategory(slot);
             return true;
         case Action::randomCategories:
             pressSmall(randomButton);
@@ -270,7 +269,7 @@ bool carryOut(const Choice &choice, bool byClick, bool &done) {
             return false;
         }
         case Action::setPlayers:
-            setPlayerCount(choice.value);
+            setPlayerCount(choice.value, startNewGame);
             return false;
         case Action::enterNames:
             enterNames();
@@ -301,20 +300,20 @@ bool boardSetupTakes(int16_t event, int16_t x, int16_t y) {
 
 void pickRandomCategories() {
     auto &slots = gameSettings.slotCategory;
-    for (int slot = 1; slot <= board::slotCount; ++slot) slots[slot] = 0;
-    for (int slot = 1; slot <= board::slotCount; ++slot) {
+    for (int slot = 1; slot <= game::slotCount; ++slot) slots[slot] = 0;
+    for (int slot = 1; slot <= game::slotCount; ++slot) {
         int r = 0;
         bool taken = true;
         while (taken) {
             r = Random(words::categoryCount + 1);
             taken = false;
-            for (int other = 1; other <= board::slotCount; ++other) taken |= slots[other] == r;
+            for (int other = 1; other <= game::slotCount; ++other) taken |= slots[other] == r;
         }
         slots[slot] = static_cast<uint8_t>(r);
     }
 }
 
-void runBoardSetup() {
+void runBoardSetup(NewGameStarter startNewGame) {
     bool fullRedraw = true;
     bool done = false;
     while (!done) {
@@ -323,7 +322,8 @@ void runBoardSetup() {
         int16_t x = 0, y = 0;
         int16_t event = waitForTakenEvent(boardSetupTakes, x, y);
         bool byClick = event == pointer::clickEvent;
-        fullRedraw = carryOut(byClick ? clickChoice(x, y) : keyChoice(event), byClick, done);
+        Choice choice = byClick ? clickChoice(x, y) : keyChoice(event);
+        fullRedraw = carryOut(choice, byClick, startNewGame, done);
     }
 }
 

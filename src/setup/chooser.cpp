@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "board/state.h"
+#include "game/state.h"
 #include "platform/graph.h"
 #include "platform/text.h"
 #include "pointer/pointer.h"
@@ -23,7 +23,7 @@ constexpr int16_t categoriesPerPage = 10;
 constexpr int16_t boxRowY = 213;
 
 // The title by colour slot 1-5.
-constexpr std::array<std::string_view, board::slotCount + 1> chooserTitles = {
+constexpr std::array<std::string_view, game::slotCount + 1> chooserTitles = {
     "",
     "Please Choose Category Number One",
     "Please Choose Category Number Two",
@@ -150,7 +150,7 @@ int chooserLetterAt(int c) {
 }
 
 void chooseCategory(int colourSlot) {
-    if (colourSlot < 1 || colourSlot > board::slotCount) return;
+    if (colourSlot < 1 || colourSlot > game::slotCount) return;
     ChooserPage page;
     page.lastPage = static_cast<int16_t>((categoryTotal() - 1) / categoriesPerPage);
     drawPage(page, colourSlot);
@@ -168,7 +168,7 @@ void chooseCategory(int colourSlot) {
     int letter = event == pointer::clickEvent ? chooserLetterAt(x - 93) : letterOfKey(event, page);
     if (letter == 0 || letter > page.count) return;
     widgets::pressLetterBox(letterBoxX(letter), boxRowY, letterOf(letter));
-    board::gameSettings.slotCategory[colourSlot] =
+    game::gameSettings.slotCategory[colourSlot] =
         static_cast<uint8_t>(categoriesPerPage * page.page + letter);
 }
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "board/state.h"
+#include "game/state.h"
 #include "platform/dos.h"
 
 namespace setup {
@@ -11,11 +11,11 @@ namespace setup {
 namespace {
 
 void applyDefaults() {
-    board::GameSettings &settings = board::gameSettings;
+    game::GameSettings &settings = game::gameSettings;
     settings.soundOn = true;
     settings.trueOrFalse = false;
     settings.playerCount = 0;
-    for (int player = 1; player <= board::maxPlayers; ++player) {
+    for (int player = 1; player <= game::maxPlayers; ++player) {
         settings.playerNames[player] = "Player " + std::to_string(player);
     }
 }

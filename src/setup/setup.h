@@ -5,8 +5,12 @@
 
 namespace setup {
 
+// What the board game does when a number of players is chosen in its setup
+// dialog: start a new game at once, with the dialog still open.
+using NewGameStarter = void (*)();
+
 // The board game's setup dialog, drawn in the board viewport (93, 140)-(548, 396).
-void runBoardSetup();
+void runBoardSetup(NewGameStarter startNewGame);
 // The Questions mode's setup dialog, drawn in the viewport (210, 140)-(430, 396).
 void runSolitaireSetup();
 

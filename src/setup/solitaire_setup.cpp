@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "board/state.h"
+#include "game/state.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "pointer/pointer.h"
@@ -21,7 +21,7 @@ namespace setup {
 namespace {
 
 using namespace platform;
-using board::gameSettings;
+using game::gameSettings;
 using pointer::pointerDevice;
 
 bool catBufferUnavailable = false;

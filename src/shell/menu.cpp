@@ -6,7 +6,7 @@
 #include "pointer/pointer.h"
 #include "shell/shell.h"
 #include "solitaire/solitaire.h"
-#include "sound/launch.h"
+#include "sound/driver_program.h"
 #include "sound/music.h"
 #include "widgets/buttons.h"
 

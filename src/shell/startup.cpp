@@ -2,12 +2,12 @@
 // keyboard-usage page, the title picture, the word lists and the OK box.
 #include <string>
 
+#include "launch/launch.h"
 #include "pictures/pictures.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "pointer/pointer.h"
 #include "shell/shell.h"
-#include "sound/launch.h"
 #include "widgets/dialogs.h"
 #include "words/wordlists.h"
 
@@ -78,7 +78,7 @@ void startUp() {
     startGraphics();
     startPointer();
     platform::Randomize();
-    sound::launchSoundDriver();
+    launch::launchSoundDriver();
     parkPointer();
     if (!pointerDevice.mousePresent) showKeyboardUsage();
     pictures::showPicture("neon2.pic");  // a missing title picture is no reason to stop

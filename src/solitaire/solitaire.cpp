@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "board/state.h"
+#include "game/state.h"
 #include "pictures/pictures.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "pointer/pointer.h"
 #include "setup/setup.h"
-#include "sound/launch.h"
+#include "sound/driver_program.h"
 #include "sound/music.h"
 #include "sound/tunes.h"
 #include "widgets/buttons.h"
@@ -139,8 +139,8 @@ Choice waitForCommand() {
 }
 
 void applySolitaireCommandLetter(char first) {
-    if (first == 's' || first == 'S') board::gameSettings.soundOn = true;
-    if (first == 'o' || first == 'O') board::gameSettings.soundOn = false;
+    if (first == 's' || first == 'S') game::gameSettings.soundOn = true;
+    if (first == 'o' || first == 'O') game::gameSettings.soundOn = false;
 }
 
 void setScreenViewport() {
@@ -155,7 +155,7 @@ struct Tally {
 
 void askOne(Tally &tally) {
     uint8_t outcome = words::outcomeIncorrect;
-    words::askQuestion(board::gameSettings.slotCategory[1], outcome, words::solitaireLayout);
+    words::askQuestion(game::gameSettings.slotCategory[1], outcome, words::solitaireLayout);
     if (outcome == words::outcomeIncorrect) ++tally.incorrectCount;
     if (outcome == words::outcomeCorrect) ++tally.correctCount;
     drawTally(tally.incorrectCount, tally.correctCount);
@@ -193,7 +193,7 @@ void runCommandLoop(Tally &tally) {
     do {
         if (sound::fmMusicOn) sound::continueSong();
         uint8_t command = runSolitaireCommandBar();
-        board::firstTurn = false;
+        game::firstTurn = false;
         widgets::ImageBuffer centre =
             widgets::saveArea(centreLeft, centreTop, centreRight, centreBottom);
         carryOut(command, tally, quitRequested);
@@ -260,7 +260,7 @@ void releasePictureUnderTally() {
 
 uint8_t runSolitaireCommandBar() {
     drawCommandBar();
-    if (board::firstTurn && board::gameSettings.soundOn) sound::fanfare();
+    if (game::firstTurn && game::gameSettings.soundOn) sound::fanfare();
     Choice choice = waitForCommand();
     pressCommandButton(choice.command);
     if (choice.command == askCommand && choice.byClick) dimCommandBar();
@@ -272,12 +272,12 @@ void playSolitaire() {
     keepPictureUnderTally();
     if (sound::fmMusicOn) sound::startSong(solitaireSong);
     words::loadCategoryNames();
-    board::firstTurn = true;
+    game::firstTurn = true;
     Tally tally;
     Randomize();
     applySolitaireCommandLine();
     drawTally(tally.incorrectCount, tally.correctCount);
-    board::gameSettings.slotCategory[1] = drawSolitaireCategory(Random);
+    game::gameSettings.slotCategory[1] = drawSolitaireCategory(Random);
     runCommandLoop(tally);
     if (sound::fmMusicOn) sound::stopSong();
     releasePictureUnderTally();

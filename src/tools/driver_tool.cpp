@@ -1,6 +1,6 @@
 #include "tools/driver_tool.h"
 
-#include "sound/launch.h"
+#include "sound/driver_program.h"
 
 namespace tools {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "board/state.h"
+#include "game/state.h"
 #include "platform/graph.h"
 #include "pointer/pointer.h"
 #include "sound/tunes.h"
@@ -146,7 +146,7 @@ void writeVerdictLines(int x, int y, std::string_view firstLine, std::string_vie
 }
 
 void playVerdictTune(bool correct) {
-    if (!board::gameSettings.soundOn) return;
+    if (!game::gameSettings.soundOn) return;
     if (correct) {
         sound::rightAnswerSound();
     } else {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "board/state.h"
+#include "game/state.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "widgets/imagebuffer.h"
@@ -207,7 +207,7 @@ void enterAnswer(int x, int y, std::string_view rightWord, platform::String &typ
 }
 
 void enterPlayerName(int playerNumber) {
-    if (playerNumber < 1 || playerNumber > board::maxPlayers) return;
+    if (playerNumber < 1 || playerNumber > game::maxPlayers) return;
     ImageBuffer saved = saveArea(49, 89, 411, 191);
     SetLineStyle(SolidLn, 0, ThickWidth);
     SetTextJustify(CenterText, TopText);
@@ -229,7 +229,7 @@ void enterPlayerName(int playerNumber) {
     OutTextXY(230, 115, "Enter Player's name");
 
     SetTextJustify(LeftText, TopText);
-    editLine(board::gameSettings.playerNames[playerNumber], 180, 145, White, playerNameLimit);
+    editLine(game::gameSettings.playerNames[playerNumber], 180, 145, White, playerNameLimit);
     restoreArea(49, 89, saved);
     SetLineStyle(SolidLn, 0, NormWidth);
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "board/state.h"
+#include "game/state.h"
 #include "platform/graph.h"
 #include "pointer/pointer.h"
 #include "widgets/buttons.h"
@@ -31,19 +31,19 @@ constexpr std::size_t lineLimit = 48;
 constexpr int panelColours[] = {White, LightRed, LightBlue, Yellow, Green, Magenta};
 
 bool isSlot(uint8_t slot) {
-    return slot >= 1 && slot <= board::slotCount;
+    return slot >= 1 && slot <= game::slotCount;
 }
 
 std::string_view categoryNameOfSlot(uint8_t slot) {
     if (!isSlot(slot)) return {};
-    uint8_t category = board::gameSettings.slotCategory[slot];
+    uint8_t category = game::gameSettings.slotCategory[slot];
     if (category < 1 || category > categoryCount) return {};
     return categoryNames[category];
 }
 
 std::string_view playerName(uint8_t player) {
-    if (player < 1 || player > board::maxPlayers) return {};
-    return board::gameSettings.playerNames[player];
+    if (player < 1 || player > game::maxPlayers) return {};
+    return game::gameSettings.playerNames[player];
 }
 
 bool answerPosValid() {
@@ -90,7 +90,7 @@ void showVerdict(uint8_t outcome, uint8_t layout) {
     constexpr std::string_view wrong = "Incorrect the answer is";
     if (outcome == outcomeCorrect) {
         widgets::messageBox(true, "Correct", "", layout);
-    } else if (outcome == outcomeIncorrect && !board::gameSettings.trueOrFalse) {
+    } else if (outcome == outcomeIncorrect && !game::gameSettings.trueOrFalse) {
         widgets::messageBox(false, wrong, std::to_string(currentQuestion.answerPos), layout);
     } else {
         widgets::messageBox(false, wrong, rightWord(), layout);
@@ -120,7 +120,7 @@ int choiceAtColumn(int x) {
 
 void drawQuestionPanel() {
     ClearViewPort();
-    uint8_t slot = board::questionSlot;
+    uint8_t slot = game::questionSlot;
     SetFillStyle(SolidFill, panelColours[isSlot(slot) ? slot : 0]);
     Bar(1, 1, 454, 255);
     SetFillStyle(SolidFill, White);
@@ -130,7 +130,7 @@ void drawQuestionPanel() {
     SetTextJustify(RightText, TopText);
     SetTextStyle(SmallFont, HorizDir, 6);
     SetUserCharSize(7, 5, 2, 1);
-    std::string_view name = playerName(board::currentPlayer);
+    std::string_view name = playerName(game::currentPlayer);
     OutTextXY(430, 4, name);
     OutTextXY(430, 3, name);
 
@@ -231,10 +231,10 @@ void askQuestion(uint8_t category, uint8_t &outcome, uint8_t layout) {
         SetColor(Black);
         drawQuestionText(layout);
         drawCategoryBanner();
-        board::gameSettings.trueOrFalse = true;
+        game::gameSettings.trueOrFalse = true;
     }
 
-    if (layout != boardLayout || board::gameSettings.trueOrFalse) {
+    if (layout != boardLayout || game::gameSettings.trueOrFalse) {
         askTyped(outcome, layout);
     } else {
         askChoice(outcome);

@@ -7,13 +7,15 @@
 #include <set>
 
 #include "board/boarddraw.h"
-#include "board/state.h"
+#include "game/state.h"
 #include "board_test_support.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "words/wordlists.h"
 
 namespace board {
+
+using namespace game;
 namespace {
 
 using namespace testsupport;

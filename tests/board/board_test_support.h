@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "board/boarddraw.h"
-#include "board/state.h"
+#include "game/state.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
@@ -18,6 +18,8 @@
 #include "support/graphics.h"
 
 namespace board::testsupport {
+
+using namespace game;
 
 inline void startScreen(const std::string &script, const std::vector<std::string> &args = {}) {
     support::startGraphics(script, args);

@@ -14,7 +14,7 @@
 
 #include "board/boarddraw.h"
 #include "board/boardgame.h"
-#include "board/state.h"
+#include "game/state.h"
 #include "board_test_support.h"
 #include "pictures/pictures.h"
 #include "platform/console.h"
@@ -27,6 +27,8 @@
 #include "words/wordlists.h"
 
 namespace board {
+
+using namespace game;
 namespace {
 
 namespace fs = std::filesystem;

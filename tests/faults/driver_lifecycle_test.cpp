@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "fmdriver/client.h"
-#include "fmdriver/protocol.h"
+#include "fmdriver/protocol/protocol.h"
 #include "support/driver_support.h"
 
 namespace fmdriver {

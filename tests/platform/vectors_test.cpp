@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "fmdriver/protocol.h"
+#include "fmdriver/protocol/protocol.h"
 #include "platform/dos.h"
 #include "platform/memory_internal.h"
 #include "platform/testing.h"

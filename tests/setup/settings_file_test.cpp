@@ -9,11 +9,11 @@
 #include <fstream>
 #include <string>
 
-#include "board/state.h"
+#include "game/state.h"
 
 namespace {
 
-using board::gameSettings;
+using game::gameSettings;
 
 class SettingsFile : public ::testing::Test {
 protected:

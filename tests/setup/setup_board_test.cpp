@@ -5,7 +5,8 @@
 #include <set>
 #include <string>
 
-#include "board/state.h"
+#include "board/boardgame.h"
+#include "game/state.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "setup/setup.h"
@@ -14,7 +15,7 @@
 namespace setup::testing {
 namespace {
 
-using board::gameSettings;
+using game::gameSettings;
 
 TEST(BoardSetupTakes, KeysAndOnlyClicksInsideTheFourAreas) {
     struct Case {
@@ -38,30 +39,30 @@ class BoardSetupTest : public SetupScreenTest {
 protected:
     bool run(const std::string &script) {
         start(script);
-        board::prepareBoard();
+        game::prepareBoard();
         return runWithState();
     }
     bool runWithState() {
         drawsBefore = detail::boardSetupFixedDraws();
-        return ranToEnd(runBoardSetup);
+        return ranToEnd([] { runBoardSetup(board::startNewGame); });
     }
     int fixedDraws() const { return detail::boardSetupFixedDraws() - drawsBefore; }
     // A game in progress: pieces won, tokens moved, player 2 to play.
     static void playSomeTurns() {
-        board::players[1].pieces[2] = true;
-        board::players[2].pieces[5] = true;
-        board::players[1].position = 7;
-        board::players[2].position = 12;
-        board::currentPlayer = 2;
+        game::players[1].pieces[2] = true;
+        game::players[2].pieces[5] = true;
+        game::players[1].position = 7;
+        game::players[2].position = 12;
+        game::currentPlayer = 2;
     }
     static bool gameRestarted() {
-        for (int p = 1; p <= board::maxPlayers; ++p) {
-            if (board::players[p].position != 1) return false;
-            for (bool piece : board::players[p].pieces) {
+        for (int p = 1; p <= game::maxPlayers; ++p) {
+            if (game::players[p].position != 1) return false;
+            for (bool piece : game::players[p].pieces) {
                 if (piece) return false;
             }
         }
-        return board::currentPlayer == 1;
+        return game::currentPlayer == 1;
     }
     int drawsBefore = 0;
 };
@@ -69,7 +70,7 @@ protected:
 TEST_F(BoardSetupTest, OkAtOnceChangesNothing) {
     for (const char *script : {"key o", "key O", "click 300 370"}) {
         start(script);
-        board::prepareBoard();
+        game::prepareBoard();
         playSomeTurns();
         std::string before = describe(gameSettings);
         ASSERT_TRUE(runWithState()) << script;
@@ -141,7 +142,7 @@ TEST_F(BoardSetupTest, OptionKeysAndClicksSetTheirValue) {
 TEST_F(BoardSetupTest, ChoosingTheSameNumberOfPlayersStillStartsANewGame) {
     for (const char *script : {"key 2\nkey o", "click 420 340\nkey o"}) {
         start(script);
-        board::prepareBoard();
+        game::prepareBoard();
         gameSettings.playerCount = 2;
         playSomeTurns();
         std::string before = describe(gameSettings);
@@ -171,7 +172,7 @@ TEST_F(BoardSetupTest, RandomGivesFiveDifferentCategoriesAndRepaintsOnlyTheNames
     for (const char *script : {"key ?", "click 300 340"}) {
         for (int round = 0; round < 20; ++round) {
             start(std::string(script) + "\nkey o");
-            board::prepareBoard();
+            game::prepareBoard();
             gameSettings.slotCategory = {0, 8, 8, 8, 8, 8};
             platform::RandSeed = 77u + static_cast<uint32_t>(round);
             ASSERT_TRUE(runWithState());
@@ -191,13 +192,13 @@ TEST_F(BoardSetupTest, RandomGivesFiveDifferentCategoriesAndRepaintsOnlyTheNames
 TEST_F(BoardSetupTest, RandomNamesReplaceTheOldOnesCleanly) {
     // After "?" the panel must look as a fresh dialog does with the drawn categories.
     start("key ?\nkey o");
-    board::prepareBoard();
+    game::prepareBoard();
     gameSettings.slotCategory = {0, 2, 3, 4, 5, 6};
     ASSERT_TRUE(runWithState());
     Picture after = currentScreen();
     auto drawn = gameSettings.slotCategory;
     start("key o");
-    board::prepareBoard();
+    game::prepareBoard();
     gameSettings.slotCategory = drawn;
     ASSERT_TRUE(runWithState());
     EXPECT_TRUE(sameArea(after, currentScreen(), boardLeft, boardTop, boardRight, boardBottom));
@@ -264,7 +265,7 @@ TEST_F(BoardSetupTest, PlayersHitAreaIsOffsetFromTheButton) {
     };
     for (const Case &c : cases) {
         start(std::string(c.click) + "\ntype zed\nkey Enter\nkey o");
-        board::prepareBoard();
+        game::prepareBoard();
         gameSettings.playerCount = 1;
         ASSERT_TRUE(runWithState()) << c.click;
         EXPECT_EQ(gameSettings.playerNames[1], c.firstName) << c.click;
@@ -273,7 +274,7 @@ TEST_F(BoardSetupTest, PlayersHitAreaIsOffsetFromTheButton) {
 
 TEST_F(BoardSetupTest, UnknownKeyRedrawsEverythingAndChangesNothing) {
     start("key x\nkey F1\nkey o");
-    board::prepareBoard();
+    game::prepareBoard();
     std::string before = describe(gameSettings);
     ASSERT_TRUE(runWithState());
     EXPECT_EQ(describe(gameSettings), before);
@@ -282,7 +283,7 @@ TEST_F(BoardSetupTest, UnknownKeyRedrawsEverythingAndChangesNothing) {
 
 TEST_F(BoardSetupTest, ClicksOutsideTheAreasAreIgnored) {
     start("click 200 200\nclick 500 320\nclick 130 390\nkey o");
-    board::prepareBoard();
+    game::prepareBoard();
     std::string before = describe(gameSettings);
     ASSERT_TRUE(runWithState());
     EXPECT_EQ(describe(gameSettings), before);
@@ -292,10 +293,10 @@ TEST_F(BoardSetupTest, ClicksOutsideTheAreasAreIgnored) {
 TEST(PickRandomCategories, NeverRepeatsOrTakesZero) {
     platform::testing::startScript("");
     for (int round = 0; round < 200; ++round) {
-        board::gameSettings.slotCategory = {0, 1, 1, 1, 1, 1};
+        game::gameSettings.slotCategory = {0, 1, 1, 1, 1, 1};
         pickRandomCategories();
-        std::set<int> seen(board::gameSettings.slotCategory.begin() + 1,
-                           board::gameSettings.slotCategory.end());
+        std::set<int> seen(game::gameSettings.slotCategory.begin() + 1,
+                           game::gameSettings.slotCategory.end());
         EXPECT_EQ(seen.size(), 5u);
         EXPECT_EQ(seen.count(0), 0u);
         EXPECT_LE(*seen.rbegin(), 8);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "board/state.h"
+#include "game/state.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "setup/setup.h"
@@ -13,7 +13,7 @@
 namespace setup::testing {
 namespace {
 
-using board::gameSettings;
+using game::gameSettings;
 
 TEST(ChooserLetterAt, BandsOfTheBoxRow) {
     struct Case {
@@ -37,13 +37,13 @@ protected:
     }
     // The slot's category, with every other slot checked unchanged.
     int chosen(int slot) const {
-        for (int other = 1; other <= board::slotCount; ++other) {
+        for (int other = 1; other <= game::slotCount; ++other) {
             if (other == slot) continue;
             EXPECT_EQ(gameSettings.slotCategory[other], before[other]) << other;
         }
         return gameSettings.slotCategory[slot];
     }
-    std::array<uint8_t, board::slotCount + 1> before{};
+    std::array<uint8_t, game::slotCount + 1> before{};
 };
 
 TEST_F(ChooserTest, LettersAToHChooseInEitherCase) {

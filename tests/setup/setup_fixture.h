@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "board/state.h"
+#include "game/state.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/screen.h"
@@ -125,11 +125,11 @@ protected:
     }
 
     static void resetSettings() {
-        board::GameSettings &s = board::gameSettings;
+        game::GameSettings &s = game::gameSettings;
         s.trueOrFalse = false;
         s.soundOn = false;
         s.playerCount = 3;
-        for (int i = 1; i <= board::maxPlayers; ++i)
+        for (int i = 1; i <= game::maxPlayers; ++i)
             s.playerNames[i] = "Player" + std::to_string(i);
         s.slotCategory = {0, 1, 2, 3, 4, 5};
     }
@@ -150,11 +150,11 @@ protected:
 };
 
 // Settings as a comparable whole.
-inline std::string describe(const board::GameSettings &s) {
+inline std::string describe(const game::GameSettings &s) {
     std::string text = std::to_string(s.trueOrFalse) + std::to_string(s.soundOn) + " " +
                        std::to_string(s.playerCount);
-    for (int i = 1; i <= board::maxPlayers; ++i) text += " " + s.playerNames[i].str();
-    for (int i = 1; i <= board::slotCount; ++i) text += " " + std::to_string(s.slotCategory[i]);
+    for (int i = 1; i <= game::maxPlayers; ++i) text += " " + s.playerNames[i].str();
+    for (int i = 1; i <= game::slotCount; ++i) text += " " + std::to_string(s.slotCategory[i]);
     return text;
 }
 

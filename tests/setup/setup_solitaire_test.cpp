@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "board/state.h"
+#include "game/state.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "setup/setup.h"
@@ -14,7 +14,7 @@
 namespace setup::testing {
 namespace {
 
-using board::gameSettings;
+using game::gameSettings;
 
 TEST(SolitaireSetupTakes, KeysAndClicksInTheTwoColumnsAtAnyHeight) {
     struct Case {
@@ -219,12 +219,12 @@ TEST(PickRandomCategory, TakesOneToEightForSlotOneOnly) {
     platform::testing::startScript("");
     std::set<int> seen;
     for (int round = 0; round < 400; ++round) {
-        board::gameSettings.slotCategory = {0, 5, 6, 6, 6, 6};
+        game::gameSettings.slotCategory = {0, 5, 6, 6, 6, 6};
         pickRandomCategory();
-        int drawn = board::gameSettings.slotCategory[1];
+        int drawn = game::gameSettings.slotCategory[1];
         EXPECT_GE(drawn, 1);
         EXPECT_LE(drawn, 8);
-        EXPECT_EQ(board::gameSettings.slotCategory[2], 6);
+        EXPECT_EQ(game::gameSettings.slotCategory[2], 6);
         seen.insert(drawn);
     }
     EXPECT_EQ(seen.size(), 8u) << "every category can come, the old one too";

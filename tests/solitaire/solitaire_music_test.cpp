@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "board/state.h"
+#include "game/state.h"
 #include "pictures/pictures.h"
 #include "platform/graph.h"
 #include "platform/testing.h"
 #include "pointer/pointer.h"
 #include "screen_support.h"
 #include "solitaire/solitaire.h"
-#include "sound/launch.h"
+#include "sound/driver_program.h"
 #include "sound/music.h"
 #include "support/game_files.h"
 #include "tests/sound/fake_driver.h"
@@ -43,7 +43,7 @@ protected:
         for (uint8_t category = 1; category <= words::categoryCount; ++category) {
             for (auto &entry : words::wordLists[category]) entry.word = "abc";
         }
-        board::gameSettings = board::GameSettings();
+        game::gameSettings = game::GameSettings();
         sound::initMusic();
         ASSERT_TRUE(sound::driverFound);
         driver.clearCalls();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "board/state.h"
+#include "game/state.h"
 #include "pictures/pictures.h"
 #include "platform/console.h"
 #include "platform/graph.h"
@@ -94,9 +94,9 @@ TEST(SolitaireCommandLine, OnlySAndOCountAndTheLastOneWins) {
     };
     for (const Case &c : cases) {
         platform::testing::startScript("", c.args);
-        board::gameSettings.soundOn = c.before;
+        game::gameSettings.soundOn = c.before;
         applySolitaireCommandLine();
-        EXPECT_EQ(board::gameSettings.soundOn, c.after) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(game::gameSettings.soundOn, c.after) << ::testing::PrintToString(c.args);
     }
 }
 
@@ -126,7 +126,7 @@ protected:
         for (uint8_t category = 1; category <= words::categoryCount; ++category) {
             for (auto &entry : words::wordLists[category]) entry.word = "abc";
         }
-        board::gameSettings = board::GameSettings();
+        game::gameSettings = game::GameSettings();
     }
 
     static int countTone(unsigned hertz) {
@@ -197,7 +197,7 @@ TEST_F(SolitaireScreenTest, TwoHundredFiftySixCorrectAnswersShowACorrectTallyOfZ
     std::vector<uint8_t> end = screenCopy();
     EXPECT_TRUE(showsTally(end, 0, 0));
     EXPECT_FALSE(showsTally(end, 0, 1));
-    EXPECT_TRUE(board::gameSettings.trueOrFalse);
+    EXPECT_TRUE(game::gameSettings.trueOrFalse);
     platform::ViewPortType view{};
     platform::GetViewSettings(view);
     EXPECT_EQ(view.x1, 0);
@@ -223,7 +223,7 @@ TEST_F(SolitaireScreenTest, FanfareOnTheFirstCommandBarOnlyAndOnlyWithSound) {
         {{"s"}, false, 1}, {{"o"}, true, 0}, {{}, false, 0}, {{}, true, 1}, {{"o", "s"}, false, 1}};
     for (const Case &c : cases) {
         start(answers(2, "abc") + "key i\nkey d\nkey q\nkey n\nkey q\nkey y\n", c.args);
-        board::gameSettings.soundOn = c.soundBefore;
+        game::gameSettings.soundOn = c.soundBefore;
         playSolitaire();
         // 784 Hz is heard in the fanfare only, once.
         EXPECT_EQ(countTone(784), c.fanfares) << ::testing::PrintToString(c.args);
@@ -235,10 +235,10 @@ TEST_F(SolitaireScreenTest, FanfareOnTheFirstCommandBarOnlyAndOnlyWithSound) {
 TEST_F(SolitaireScreenTest, CategoryReplacesTheOldOneAndStaysWithinOneToEight) {
     for (int round = 0; round < 5; ++round) {
         start("key q\nkey y\n");
-        board::gameSettings.slotCategory[1] = 0;
+        game::gameSettings.slotCategory[1] = 0;
         playSolitaire();
-        EXPECT_GE(board::gameSettings.slotCategory[1], 1);
-        EXPECT_LE(board::gameSettings.slotCategory[1], 8);
+        EXPECT_GE(game::gameSettings.slotCategory[1], 1);
+        EXPECT_LE(game::gameSettings.slotCategory[1], 8);
     }
 }
 

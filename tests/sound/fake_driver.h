@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "fmdriver/protocol.h"
+#include "fmdriver/protocol/protocol.h"
 
 namespace fake {
 

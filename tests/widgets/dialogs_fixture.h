@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "board/state.h"
+#include "game/state.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/screen.h"
@@ -65,7 +65,7 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(pointer::pointerDevice.initialise());
         pointer::pointerDevice.hideCursor();
-        board::gameSettings = board::GameSettings();
+        game::gameSettings = game::GameSettings();
     }
     void TearDown() override {
         widgets::detail::setImageHeapExhausted(false);

@@ -148,7 +148,7 @@ TEST_F(DialogsTest, MessageBoxPlaysTheVerdictTuneOnlyWithSoundOn) {
     } cases[] = {{true, true, 1046}, {true, false, 130}, {false, true, 0}, {false, false, 0}};
     for (const Case &c : cases) {
         start("key o");
-        board::gameSettings.soundOn = c.soundOn;
+        game::gameSettings.soundOn = c.soundOn;
         widgets::messageBox(c.correct, "x", "", words::solitaireLayout);
         const auto &events = platform::testing::soundEvents();
         if (c.firstHz == 0) {

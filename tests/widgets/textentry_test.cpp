@@ -198,10 +198,10 @@ TEST_F(TextEntryTest, PlayerNameDialog) {
         start(c.script);
         paintStripes();
         std::vector<uint8_t> before = screenCopy();
-        board::gameSettings.playerNames[2] = "Old name";
+        game::gameSettings.playerNames[2] = "Old name";
         widgets::enterPlayerName(2);
-        EXPECT_EQ(board::gameSettings.playerNames[2].str(), c.name);
-        EXPECT_EQ(board::gameSettings.playerNames[1].str(), "");
+        EXPECT_EQ(game::gameSettings.playerNames[2].str(), c.name);
+        EXPECT_EQ(game::gameSettings.playerNames[1].str(), "");
         EXPECT_TRUE(screenCopy() == before);
     }
     start("");

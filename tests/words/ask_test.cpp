@@ -33,10 +33,10 @@ protected:
             words::wordLists[1][i].word =
                 word ? std::string(word) : "w" + std::to_string(10000 + i).substr(0, 5);
         }
-        board::gameSettings.slotCategory = {0, 1, 2, 3, 4, 5};
-        board::gameSettings.playerNames[1] = "Ann";
-        board::currentPlayer = 1;
-        board::questionSlot = 1;
+        game::gameSettings.slotCategory = {0, 1, 2, 3, 4, 5};
+        game::gameSettings.playerNames[1] = "Ann";
+        game::currentPlayer = 1;
+        game::questionSlot = 1;
         RandSeed = 2024;
     }
     // The question askQuestion will compose from the current seed.
@@ -76,7 +76,7 @@ TEST_F(AskTest, TypedAnswerMustMatchExactly) {
     for (const Case &c : cases) {
         std::string snap = snapFile("typed");
         startQuestion(c.typing + "\nkey Enter\nsnap " + snap + "\nkey o", "Ab cd ");
-        board::gameSettings.trueOrFalse = true;
+        game::gameSettings.trueOrFalse = true;
         EXPECT_EQ(ask(words::boardLayout), c.outcome) << c.what;
         Snapshot shown = readSnapshot(snap);
         EXPECT_EQ(shown.at(148, verdictY + 5), c.outcome == 1 ? Green : Red) << c.what;
@@ -119,7 +119,7 @@ TEST_F(AskTest, FourBoxesByKeyAndByClick) {
         // The pointer is read a few times after the key, before the verdict waits.
         startQuestion(c.script + "\nwait 1\nwait 1\nwait 1\nwait 1\nwait 1\nsnap " + snap +
                       "\nkey O");
-        board::gameSettings.trueOrFalse = false;
+        game::gameSettings.trueOrFalse = false;
         ASSERT_EQ(comingQuestion().answerPos, right);
         std::string rightWord = comingQuestion().choices[right].str();
         EXPECT_EQ(ask(words::boardLayout), c.outcome) << c.what;
@@ -168,9 +168,9 @@ TEST(QuestionLines, SplitAtTheLastBlankUpToCharacter47) {
 TEST_F(AskTest, SolitaireQuestionSetsTrueOrFalseAndLeavesTheBanner) {
     startQuestion("type zz\nkey Enter\nkey o", "Ab cd ");
     SetTextStyle(SmallFont, HorizDir, 5);  // left by the command bar's buttons
-    board::gameSettings.trueOrFalse = false;
+    game::gameSettings.trueOrFalse = false;
     EXPECT_EQ(ask(words::solitaireLayout), 0);
-    EXPECT_TRUE(board::gameSettings.trueOrFalse);
+    EXPECT_TRUE(game::gameSettings.trueOrFalse);
     ViewPortType view{};
     GetViewSettings(view);
     EXPECT_EQ(view.x1, 93);
@@ -187,7 +187,7 @@ TEST_F(AskTest, SideStripsAreTheSameAfterTheQuestion) {
     // strip while the question is shown.
     std::string during = snapFile("strips");
     startQuestion("snap " + during + "\nkey 1\nkey o");
-    board::gameSettings.playerNames[1] = std::string(80, 'M');
+    game::gameSettings.playerNames[1] = std::string(80, 'M');
     paintStripes();
     std::vector<uint8_t> before = screenCopy();
     ask(words::boardLayout);
@@ -224,15 +224,15 @@ TEST_F(AskTest, BothLayoutsOverTheGamePictures) {
     startQuestion("type ca\nsnap " + hint + "\nkey Enter\nsnap " + verdict + "\nkey o", "cat");
     pictures::detectAdapter();
     ASSERT_TRUE(pictures::showPicture(picture));
-    board::gameSettings.trueOrFalse = true;
-    board::questionSlot = 4;
+    game::gameSettings.trueOrFalse = true;
+    game::questionSlot = 4;
     ask(words::boardLayout);
 
     hint = snapFile("look_choice");
     startQuestion("snap " + hint + "\nkey 2\nkey o");
     pictures::detectAdapter();
     ASSERT_TRUE(pictures::showPicture(picture));
-    board::questionSlot = 2;
+    game::questionSlot = 2;
     ask(words::boardLayout);
 
     hint = snapFile("look_solitaire_hint"), verdict = snapFile("look_solitaire_verdict");

@@ -1,20 +1,21 @@
 // The start-up decision on FM music: asked for on the command line, driver
 // program and songs present, and the user's yes.
-#include "sound/launch.h"
+#include "launch/launch.h"
 
 #include <cstdint>
 #include <string>
 
 #include "platform/console.h"
+#include "sound/driver_program.h"
 #include "sound/music.h"
 #include "widgets/dialogs.h"
 
-namespace sound {
+namespace launch {
 
 namespace {
 
 bool songFilesPresent() {
-    return fileExists("voc1.cmf") && fileExists("voc2.cmf") && fileExists("voc3.cmf");
+    return sound::fileExists("voc1.cmf") && sound::fileExists("voc2.cmf") && sound::fileExists("voc3.cmf");
 }
 
 bool userWantsSoundBlaster() {
@@ -38,17 +39,17 @@ bool musicRequested() {
 
 void launchSoundDriver() {
     if (!musicRequested()) {
-        fmMusicOn = false;
+        sound::fmMusicOn = false;
         return;
     }
-    if (!findDriverProgram() || !songFilesPresent()) return;
-    fmMusicOn = userWantsSoundBlaster();
-    if (!fmMusicOn) return;
+    if (!sound::findDriverProgram() || !songFilesPresent()) return;
+    sound::fmMusicOn = userWantsSoundBlaster();
+    if (!sound::fmMusicOn) return;
     // A driver program that failed to run is reported and the game goes
     // on: no driver answers then, so the music stays silent.
-    runDriverProgram("");
-    fmMusicOn = true;
-    initMusic();
+    sound::runDriverProgram("");
+    sound::fmMusicOn = true;
+    sound::initMusic();
 }
 
-}  // namespace sound
+}  // namespace launch

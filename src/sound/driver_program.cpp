@@ -1,10 +1,11 @@
 // The music flag, and finding and running the FM driver program: shared by
 // the game and by the drvload and drvunload tools.
+#include "sound/driver_program.h"
+
 #include <string>
 
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "sound/launch.h"
 
 namespace sound {
 

@@ -10,7 +10,7 @@
 #include "platform/graph.h"
 #include "platform/text.h"
 
-namespace board {
+namespace game {
 
 constexpr uint8_t maxPlayers = 4;
 constexpr uint8_t slotCount = 5;
@@ -82,4 +82,4 @@ void randomizeSlotCategories();
 // The same from the draws of RANDOM (a stand-in for Random(n): 0 .. n - 1).
 void drawSlotCategories(const std::function<int(int)> &random);
 
-}  // namespace board
+}  // namespace game

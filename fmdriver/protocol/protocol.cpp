@@ -1,5 +1,5 @@
 // Where the driver's sockets live, shared by the driver and its clients.
-#include "fmdriver/protocol.h"
+#include "fmdriver/protocol/protocol.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

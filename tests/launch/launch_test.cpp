@@ -1,6 +1,6 @@
 // The start-up decision on FM music: the "+" / "-" words, the search for the
 // driver program, the songs, the question, and running the driver.
-#include "sound/launch.h"
+#include "launch/launch.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "platform/testing.h"
 #include "platform/vectors_internal.h"
 #include "pointer/pointer.h"
+#include "sound/driver_program.h"
 #include "sound/music.h"
 #include "tests/sound/launch_fixture.h"
 
@@ -65,7 +66,7 @@ protected:
     // answered runs the script out of input).
     bool launch() {
         try {
-            sound::launchSoundDriver();
+            launch::launchSoundDriver();
         } catch (const HaltCalled &) {
             return false;
         }
@@ -91,7 +92,7 @@ TEST_P(MusicWordsTest, TheLastPlusOrMinusWordDecides) {
     sound::fmMusicOn = !c.asked;  // refusing must clear it
     start("key y\n", c.args);
     ASSERT_TRUE(launch());
-    EXPECT_EQ(sound::musicRequested(), c.asked);
+    EXPECT_EQ(launch::musicRequested(), c.asked);
     EXPECT_EQ(sound::fmMusicOn, c.asked);
     EXPECT_EQ(dir_.driverRuns().size(), c.asked ? 1u : 0u);
 }

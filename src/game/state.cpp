@@ -1,9 +1,9 @@
 // The program-wide game state and the board-space table.
-#include "board/state.h"
+#include "game/state.h"
 
 #include "platform/console.h"
 
-namespace board {
+namespace game {
 
 GameSettings gameSettings;
 std::array<PlayerState, maxPlayers + 1> players;
@@ -143,4 +143,4 @@ void drawSlotCategories(const std::function<int(int)> &random) {
     gameSettings.slotCategory = drawn;
 }
 
-}  // namespace board
+}  // namespace game

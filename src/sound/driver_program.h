@@ -1,4 +1,5 @@
-// Starting the FM driver program at start-up.
+// The FM music flag, and finding and running the FM driver program: shared
+// by the start-up launch and by the drvload and drvunload tools.
 #pragma once
 
 #include <string_view>
@@ -12,15 +13,6 @@ extern bool fmMusicOn;
 
 // Where "sbfmdrv.com" was found by the last search; empty when not found.
 extern platform::Text<255> driverPath;
-
-// Decides on FM music: the "+" / "-" words of the command line, the driver
-// program and the songs present, the user's answer; runs the driver program
-// and sets up the music module when music is wanted.
-void launchSoundDriver();
-
-// The last command-line word starting with "+" or "-" decides; without one
-// music is asked for.
-bool musicRequested();
 
 // Looks for "sbfmdrv.com": the current directory and then the directories of
 // "Sound", the current directory alone, then the directories of "PATH".

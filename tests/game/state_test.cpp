@@ -1,5 +1,5 @@
 // The board-space table, the command-line letters and the slot categories.
-#include "board/state.h"
+#include "game/state.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using board::gameSettings;
+using game::gameSettings;
 
 struct SpaceCase {
     uint8_t space;
@@ -31,11 +31,11 @@ class TokenCentres : public ::testing::TestWithParam<SpaceCase> {};
 
 TEST_P(TokenCentres, FollowTheRing) {
     const SpaceCase &c = GetParam();
-    board::buildBoardSpaces();
-    platform::PointType p = board::tokenAt(c.space, c.player);
+    game::buildBoardSpaces();
+    platform::PointType p = game::tokenAt(c.space, c.player);
     EXPECT_EQ(p.x, c.x);
     EXPECT_EQ(p.y, c.y);
-    EXPECT_EQ(board::boardSpaces[c.space].tokenAt[c.player].x, c.x);
+    EXPECT_EQ(game::boardSpaces[c.space].tokenAt[c.player].x, c.x);
 }
 
 INSTANTIATE_TEST_SUITE_P(Spaces, TokenCentres,
@@ -48,31 +48,31 @@ INSTANTIATE_TEST_SUITE_P(Spaces, TokenCentres,
                                            SpaceCase{22, 2, 30, 140}, SpaceCase{22, 4, 60, 140}));
 
 TEST(BoardSpaces, SlotCodes) {
-    board::buildBoardSpaces();
+    game::buildBoardSpaces();
     const std::vector<int> slots = {6, 3, 2, 1, 5, 4, 2, 3, 1, 5, 4,
                                     0, 2, 1, 5, 3, 4, 1, 5, 3, 2, 4};
     for (uint8_t space = 1; space <= 22; ++space) {
-        EXPECT_EQ(board::boardSpaces[space].slot, slots[space - 1]) << int(space);
+        EXPECT_EQ(game::boardSpaces[space].slot, slots[space - 1]) << int(space);
     }
     // Each colour slot occurs on four spaces.
     for (int slot = 1; slot <= 5; ++slot) {
         int count = 0;
         for (uint8_t space = 1; space <= 22; ++space)
-            count += board::boardSpaces[space].slot == slot;
+            count += game::boardSpaces[space].slot == slot;
         EXPECT_EQ(count, 4) << slot;
     }
 }
 
 TEST(BoardSpaces, RingWrapsFrom22To1) {
-    EXPECT_EQ(board::nextSpace(22), 1);
-    EXPECT_EQ(board::nextSpace(1), 2);
-    EXPECT_EQ(board::nextSpace(21), 22);
+    EXPECT_EQ(game::nextSpace(22), 1);
+    EXPECT_EQ(game::nextSpace(1), 2);
+    EXPECT_EQ(game::nextSpace(21), 22);
 }
 
 TEST(BoardSpaces, OutOfRangeLookupIsHarmless) {
-    board::buildBoardSpaces();
+    game::buildBoardSpaces();
     for (auto [space, player] : std::vector<std::pair<int, int>>{{0, 1}, {23, 1}, {1, 0}, {1, 5}}) {
-        platform::PointType p = board::tokenAt(space, player);
+        platform::PointType p = game::tokenAt(space, player);
         EXPECT_EQ(p.x, 0);
         EXPECT_EQ(p.y, 0);
     }
@@ -98,7 +98,7 @@ TEST_P(CommandLine, LettersSetTheSettings) {
     gameSettings.soundOn = true;
     gameSettings.playerCount = 0;
     gameSettings.trueOrFalse = false;
-    board::applyBoardCommandLine();
+    game::applyBoardCommandLine();
     EXPECT_EQ(gameSettings.soundOn, c.soundOn);
     EXPECT_EQ(gameSettings.playerCount, c.playerCount);
     EXPECT_EQ(gameSettings.trueOrFalse, c.trueOrFalse);
@@ -115,32 +115,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PrepareBoard, TokensOnStartDieSixBuffersAndTable) {
     platform::testing::startScript("");
-    for (uint8_t p = 1; p <= 4; ++p) board::players[p].position = 9;
-    board::boardSpaces[15].tokenAt[2] = {};
-    board::dieValue = 2;
-    board::prepareBoard();
+    for (uint8_t p = 1; p <= 4; ++p) game::players[p].position = 9;
+    game::boardSpaces[15].tokenAt[2] = {};
+    game::dieValue = 2;
+    game::prepareBoard();
     for (uint8_t p = 1; p <= 4; ++p) {
-        EXPECT_EQ(board::players[p].position, 1);
-        EXPECT_EQ(board::players[p].tokenBackground.size(), platform::ImageSize(0, 0, 30, 30));
+        EXPECT_EQ(game::players[p].position, 1);
+        EXPECT_EQ(game::players[p].tokenBackground.size(), platform::ImageSize(0, 0, 30, 30));
     }
-    EXPECT_EQ(board::dieValue, 6);
-    EXPECT_EQ(board::tokenAt(15, 2).x, 300);
-    board::releaseTokenBackgrounds();
-    EXPECT_TRUE(board::players[1].tokenBackground.empty());
+    EXPECT_EQ(game::dieValue, 6);
+    EXPECT_EQ(game::tokenAt(15, 2).x, 300);
+    game::releaseTokenBackgrounds();
+    EXPECT_TRUE(game::players[1].tokenBackground.empty());
 }
 
 TEST(ResetPieces, ClearsAllPiecesOfAllPlayers) {
-    for (auto &player : board::players) player.pieces.fill(true);
-    board::resetPieces();
+    for (auto &player : game::players) player.pieces.fill(true);
+    game::resetPieces();
     for (uint8_t p = 1; p <= 4; ++p) {
-        for (uint8_t s = 1; s <= 5; ++s) EXPECT_FALSE(board::players[p].pieces[s]);
+        for (uint8_t s = 1; s <= 5; ++s) EXPECT_FALSE(game::players[p].pieces[s]);
     }
 }
 
 TEST(SlotCategories, ScriptedDrawsSkipZeroAndRepeats) {
     std::deque<int> answers = {0, 3, 3, 0, 8, 3, 8, 1, 1, 8, 3, 5, 2};
     std::vector<int> ranges;
-    board::drawSlotCategories([&](int range) {
+    game::drawSlotCategories([&](int range) {
         ranges.push_back(range);
         int value = answers.front();
         answers.pop_front();
@@ -158,7 +158,7 @@ TEST(SlotCategories, RandomizedNeverZeroNorRepeated) {
     platform::testing::startScript("");
     for (int round = 0; round < 200; ++round) {
         platform::Delay(7);  // a new clock for each Randomize
-        board::randomizeSlotCategories();
+        game::randomizeSlotCategories();
         std::set<int> seen;
         for (uint8_t slot = 1; slot <= 5; ++slot) {
             int category = gameSettings.slotCategory[slot];
