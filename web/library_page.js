@@ -39,4 +39,27 @@ mergeInto(LibraryManager.library, {
   verbora_page_ended: function () {
     Module.verbora.ended();
   },
+
+  // The FM driver's worker (src/platform/web/worker_transport.cpp).
+  verbora_worker_start: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.verbora.driver.start(function (ok) { wakeUp(ok ? 1 : 0); });
+    });
+  },
+  verbora_worker_stop: function () {
+    Module.verbora.driver.stop();
+  },
+  verbora_worker_running: function () {
+    return Module.verbora.driver.running() ? 1 : 0;
+  },
+  verbora_worker_call: function (bx, ax, cx, dx, payload, size) {
+    var bytes = size > 0 ? HEAPU8.slice(payload, payload + size) : null;
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.verbora.driver.call({ bx: bx, ax: ax, cx: cx, dx: dx, payload: bytes }, wakeUp);
+    });
+  },
+  // Status values from the worker go into the program's byte at BYTE.
+  verbora_worker_status_at: function (byte) {
+    Module.verbora.driver.statusWriter = byte ? function (value) { HEAPU8[byte] = value; } : null;
+  },
 });

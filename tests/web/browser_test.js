@@ -6,7 +6,8 @@
 // CASE speaker: a board-game roll; the speaker's audio worklet must sound
 //   the die tone.
 // CASE music: with ?words=+ the Yes answer starts the driver's worker; its
-//   status byte goes to 255 while a song plays and back to 0 when it stops.
+//   status byte goes to 255 while a song plays and back to 0 when it stops,
+//   and the music reaches the audio worklet.
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
@@ -88,6 +89,24 @@ const cases = {
       { timeout: 30000, polling: 20 });
     const frames = await page.evaluate(() => verbora.speakerPlayed.map((tone) => tone.frame));
     for (let i = 1; i < frames.length; ++i) assert.ok(frames[i] >= frames[i - 1], 'tones in order');
+    assert.deepStrictEqual(page.errors, []);
+  },
+
+  async music(browser) {
+    const page = await openGame(browser, 'words=+&seed=3');
+    await page.keyboard.press('y');  // "Do you want to use Sound Blaster?" Yes
+    await settled(page);
+    assert.ok(await page.evaluate(() => verbora.driver.running()), 'the driver worker serves');
+    await click(page, 320, 442);  // OK: the menu starts its song
+    await page.waitForFunction(() => verbora.driver.statusHistory.includes(255),
+      { timeout: 30000, polling: 20 });
+    await click(page, 250, 424);  // Questions: the menu's song stops, another starts
+    await page.waitForFunction(() => {
+      const history = verbora.driver.statusHistory;
+      const stopped = history.indexOf(0, history.indexOf(255));
+      return stopped > 0 && history.indexOf(255, stopped) > stopped;
+    }, { timeout: 30000, polling: 20 });
+    await page.waitForFunction(() => verbora.driver.musicSounded, { timeout: 30000, polling: 20 });
     assert.deepStrictEqual(page.errors, []);
   },
 };

@@ -64,10 +64,12 @@
   var lastHertz = 0;
   var silenceTimer = 0;
   var audioLead = 0.04;
+  var audioModule = null;
   function startAudio() {
     if (audio || !window.AudioContext || !window.AudioWorkletNode) return;
     audio = new AudioContext({ latencyHint: 'interactive' });
-    audio.audioWorklet.addModule('speaker-worklet.js').then(function () {
+    audioModule = audio.audioWorklet.addModule('audio-worklet.js');
+    audioModule.then(function () {
       speakerNode = new AudioWorkletNode(audio, 'verbora-speaker', { outputChannelCount: [2] });
       speakerNode.port.onmessage = function (e) { verbora.speakerPlayed.push(e.data); };
       speakerNode.connect(audio.destination);
@@ -89,12 +91,93 @@
     clearTimeout(silenceTimer);
     if (hertz === 0) {
       silenceTimer = setTimeout(function () {
-        if (lastHertz === 0 && audio.state === 'running') {
+        if (lastHertz === 0 && !driver.fmNode && audio.state === 'running') {
           audio.suspend();
           audioOffset = null;
         }
       }, 2000);
     }
+  }
+
+  // ---- FM music: the driver as a worker, its audio through a worklet.
+  var driver = {
+    worker: null,
+    ready: false,
+    replies: {},
+    nextId: 1,
+    statusWriter: null,
+    statusHistory: [],
+    musicSounded: false,
+    fmNode: null,
+    running: function () { return driver.worker !== null && driver.ready; },
+    start: function (done) {
+      if (driver.running()) { done(true); return; }
+      var worker;
+      try {
+        worker = new Worker('driver-worker.js');
+      } catch (error) {
+        done(false);
+        return;
+      }
+      driver.worker = worker;
+      worker.onmessage = function (event) {
+        var message = event.data;
+        if (message.ready) {
+          driver.ready = true;
+          connectMusic();
+          done(true);
+        } else if ('reply' in message) {
+          var resume = driver.replies[message.id];
+          delete driver.replies[message.id];
+          if (resume) resume(message.reply);
+        } else if ('status' in message) {
+          driver.statusHistory.push(message.status);
+          if (driver.statusWriter) driver.statusWriter(message.status);
+          if (wake) Promise.resolve().then(resumeProgram);
+        }
+      };
+      worker.onerror = function () {
+        var wasReady = driver.ready;
+        driver.stop();
+        if (!wasReady) done(false);
+      };
+    },
+    stop: function () {
+      if (driver.worker) driver.worker.terminate();
+      driver.worker = null;
+      driver.ready = false;
+      driver.statusWriter = null;
+      if (driver.fmNode) driver.fmNode.disconnect();
+      driver.fmNode = null;
+      var waiting = driver.replies;
+      driver.replies = {};
+      Object.keys(waiting).forEach(function (id) { waiting[id](-1); });
+    },
+    call: function (request, resume) {
+      if (!driver.running()) { resume(-1); return; }
+      request.id = driver.nextId++;
+      driver.replies[request.id] = resume;
+      driver.worker.postMessage({ call: request });
+    },
+  };
+  // The worker's audio goes straight to the music worklet over a channel.
+  function connectMusic() {
+    startAudio();
+    if (!audioModule || !driver.worker) return;
+    var worker = driver.worker;
+    audioModule.then(function () {
+      if (driver.worker !== worker) return;
+      var node = new AudioWorkletNode(audio, 'verbora-music', { outputChannelCount: [2] });
+      node.port.onmessage = function (event) {
+        if (event.data.sounding) driver.musicSounded = true;
+      };
+      var channel = new MessageChannel();
+      node.port.postMessage({ port: channel.port2 }, [channel.port2]);
+      worker.postMessage({ audioPort: channel.port1 }, [channel.port1]);
+      node.connect(audio.destination);
+      driver.fmNode = node;
+      if (audio.state !== 'running') audio.resume();
+    });
   }
 
   // ---- Input.
@@ -163,6 +246,7 @@
   // ---- What the program calls (and what tests look at).
   var verbora = {
     events: [],
+    driver: driver,
     settled: false,
     frames: 0,
     firstFrameMs: 0,
@@ -217,6 +301,7 @@
       canvas.style.display = 'none';
       message.textContent = verbora.consoleLines.concat(['The game has ended.']).join('\n');
       message.style.display = 'block';
+      driver.stop();
       if (audio) audio.close();
     },
     // The picture as the native program's PNG bytes.

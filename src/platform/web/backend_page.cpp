@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/graph.h"
 #include "platform/screen.h"
+#include "platform/transport.h"
 
 // The page's side (web/library_page.js).
 extern "C" {
@@ -24,6 +25,10 @@ void verbora_page_console(const char *line);
 void verbora_page_ended();
 }
 
+namespace platform {
+std::unique_ptr<ResidentTransport> makeWorkerTransport();  // worker_transport.cpp
+}
+
 namespace platform::detail {
 
 namespace {
@@ -37,6 +42,9 @@ constexpr int idlePollsBeforeLongWait = 50;
 
 class PageBackend : public Backend {
 public:
+    // The page's FM driver is its worker.
+    PageBackend() { setResidentTransport(makeWorkerTransport()); }
+
     int openScreen(std::string &) override {
         verbora_page_open();
         open_ = true;
