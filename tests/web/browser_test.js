@@ -3,8 +3,8 @@
 // CASE questions: title, OK, Questions, Ask, a typed answer and its verdict;
 //   the canvas must equal, pixel for pixel, the native window's screenshot of
 //   the same moment (the same input and seed; see native_window.js).
-// CASE speaker: a board-game roll; the speaker's audio worklet must sound
-//   the die tone.
+// CASE speaker: a board-game roll once the silent audio device rested; the
+//   speaker's audio worklet must sound the die tone.
 // CASE music: with ?words=+ the Yes answer starts the driver's worker; its
 //   status byte goes to 255 while a song plays and back to 0 when it stops,
 //   and the music reaches the audio worklet.
@@ -84,6 +84,9 @@ const cases = {
     await click(page, 120, 424);  // Board Game
     await page.keyboard.press('2');
     await settled(page);
+    // The silent audio device rests after a while; the roll wakes it again.
+    await page.waitForFunction(() => verbora.audioState() === 'suspended',
+      { timeout: 30000, polling: 50 });
     await page.keyboard.press('r');  // roll
     await page.waitForFunction(() => verbora.speakerPlayed.some((tone) => tone.hertz === 554),
       { timeout: 30000, polling: 20 });

@@ -74,6 +74,7 @@
       speakerNode.port.onmessage = function (e) { verbora.speakerPlayed.push(e.data); };
       speakerNode.connect(audio.destination);
       if (lastHertz) sendTone(lastHertz);
+      else restAudioSoon();
     }).catch(function (error) { console.warn('speaker: ' + error); });
   }
   function sendTone(hertz) {
@@ -87,16 +88,18 @@
       at = earliest;
     }
     speakerNode.port.postMessage({ frame: Math.round(at * audio.sampleRate), hertz: hertz });
-    // A silent speaker lets the audio device rest after a while.
+    if (hertz === 0) restAudioSoon();
+  }
+  // A silent speaker with no music lets the audio device rest after a while
+  // (a running audio context costs CPU even when it plays silence).
+  function restAudioSoon() {
     clearTimeout(silenceTimer);
-    if (hertz === 0) {
-      silenceTimer = setTimeout(function () {
-        if (lastHertz === 0 && !driver.fmNode && audio.state === 'running') {
-          audio.suspend();
-          audioOffset = null;
-        }
-      }, 2000);
-    }
+    silenceTimer = setTimeout(function () {
+      if (audio && lastHertz === 0 && !driver.fmNode && audio.state === 'running') {
+        audio.suspend();
+        audioOffset = null;
+      }
+    }, 2000);
   }
 
   // ---- FM music: the driver as a worker, its audio through a worklet.
@@ -247,6 +250,7 @@
   var verbora = {
     events: [],
     driver: driver,
+    audioState: function () { return audio ? audio.state : 'none'; },
     settled: false,
     frames: 0,
     firstFrameMs: 0,
