@@ -338,4 +338,8 @@
     },
   };
   window.verbora = verbora;
+  // The program's exit unwinds its stack with an ExitStatus: no error of the page.
+  window.addEventListener('error', function (event) {
+    if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
+  });
 })();
