@@ -198,6 +198,7 @@ void prepareGame() {
     firstTurn = true;
     Randomize();
     applyBoardCommandLine();
+    setup::noteBoardStart();
     if (gameSettings.playerCount == 0) gameSettings.playerCount = askPlayerCount();
     drawTokens();
     setPanelViewport(true);
@@ -276,6 +277,7 @@ void playBoardGame() {
     if (sound::fmMusicOn) sound::startSong(boardSong);
     prepareGame();
     runTurnLoop();
+    setup::saveBoardSettings();
     if (sound::fmMusicOn) sound::stopSong();
     releaseTokenBackgrounds();
 }

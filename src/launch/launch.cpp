@@ -15,7 +15,8 @@ namespace launch {
 namespace {
 
 bool songFilesPresent() {
-    return sound::fileExists("voc1.cmf") && sound::fileExists("voc2.cmf") && sound::fileExists("voc3.cmf");
+    return sound::fileExists("voc1.cmf") && sound::fileExists("voc2.cmf") &&
+           sound::fileExists("voc3.cmf");
 }
 
 bool userWantsSoundBlaster() {

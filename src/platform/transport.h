@@ -57,8 +57,7 @@ public:
     // Exec asks this first: a transport that starts the resident program
     // itself (with no child process) takes the run of PATH with COMMANDLINE,
     // sets EXITCODE and answers true. False: Exec runs a child process.
-    virtual bool runProgram(std::string_view path, std::string_view commandLine,
-                            int &exitCode) {
+    virtual bool runProgram(std::string_view path, std::string_view commandLine, int &exitCode) {
         (void)path;
         (void)commandLine;
         (void)exitCode;

@@ -10,6 +10,7 @@
 #include "platform/graph.h"
 #include "pointer/pointer.h"
 #include "setup/dialog_events.h"
+#include "setup/settings_file.h"
 #include "setup/setup.h"
 #include "widgets/buttons.h"
 #include "widgets/textentry.h"
@@ -325,6 +326,7 @@ void runBoardSetup(NewGameStarter startNewGame) {
         Choice choice = byClick ? clickChoice(x, y) : keyChoice(event);
         fullRedraw = carryOut(choice, byClick, startNewGame, done);
     }
+    saveBoardSettings();
 }
 
 }  // namespace setup

@@ -1,14 +1,41 @@
-// The settings-file step at the start of every board game.
+// The settings-file step at the start of every board game, and the settings
+// written back into "xvoc.ini" when that file is there.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace setup {
 
 constexpr std::string_view settingsFileName = "xvoc.ini";
 
-// Reset the board game's options to their defaults unless "xvoc.ini" is in
-// the current directory; when it is, the options keep their values.
+// Without "xvoc.ini" in the current directory: reset the board game's sound,
+// question type, number of players and names to their defaults. With it: read
+// them from the file at the first board game of the run (a key that is
+// missing or not valid gives its default); later board games keep them.
 void initBoardSettings();
 
+// Take note of the settings as the board game starts, after its command line:
+// only what differs from them later is written back, so a command-line letter
+// counts for one run.
+void noteBoardStart();
+
+// When "xvoc.ini" is in the current directory, write into it the settings
+// changed since noteBoardStart, and every key it lacks. The file is replaced
+// whole (temporary file, fsync, rename); it is never created.
+void saveBoardSettings();
+
 }  // namespace setup
+
+namespace setup::detail {
+
+// Reads the file at PATH (at most 64 KiB, regular files only) into TEXT;
+// answers why it could not, or an empty text.
+std::string readSettingsFile(const std::string &path, std::string &text);
+
+// Replaces the file at PATH (or the file a link there points to) with TEXT
+// through a synced temporary file beside it; answers why it could not, or an
+// empty text.
+std::string replaceSettingsFile(const std::string &path, std::string_view text);
+
+}  // namespace setup::detail

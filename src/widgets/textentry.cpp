@@ -21,7 +21,6 @@ constexpr char backspaceKey = 8;
 constexpr unsigned beepHz = 220;
 constexpr unsigned beepMs = 200;
 constexpr uint8_t boardLayoutCode = 1;  // words::boardLayout
-constexpr int playerNameLimit = 12;
 constexpr std::string_view cursorText = "_";
 
 void restoreFill(const FillSettingsType &fill) {

@@ -28,6 +28,9 @@ std::string makeHint(std::string_view rightWord, const std::function<int(int)> &
 void enterAnswer(int x, int y, std::string_view rightWord, platform::String &typedWord,
                  uint8_t layout);
 
+// The longest name the name dialog takes.
+constexpr int playerNameLimit = 12;
+
 // Replace playerNames[playerNumber] (1-4) with a typed name of up to 12 characters.
 void enterPlayerName(int playerNumber);
 

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "board/boarddraw.h"
-#include "game/state.h"
 #include "board_test_support.h"
+#include "game/state.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "words/wordlists.h"

@@ -14,8 +14,8 @@
 
 #include "board/boarddraw.h"
 #include "board/boardgame.h"
-#include "game/state.h"
 #include "board_test_support.h"
+#include "game/state.h"
 #include "pictures/pictures.h"
 #include "platform/console.h"
 #include "platform/graph.h"

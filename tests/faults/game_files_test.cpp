@@ -15,7 +15,8 @@
 //                   header fields past the end: instruments past it are not sent,
 //                   music past it: " Error #500" (exit 244 = 500 mod 256)
 //   voc3.cmf        no question, no music; otherwise never read
-//   xvoc.ini        only its presence counts: the board game starts either way
+//   xvoc.ini        the board game's settings; damaged, too large or not a file: the
+//                   defaults, and the board game starts either way
 //   sbfmdrv.com     no question, no   not a program: "Dos Error #11",     still a program:
 //                   music             the game goes on without music      music
 //
@@ -171,7 +172,7 @@ protected:
     void SetUp() override {
         GameCopyTest::SetUp();
         if (HasFatalFailure()) return;
-        std::ofstream(dir / "xvoc.ini") << "[verbora]\r\n";
+        std::ofstream(dir / "xvoc.ini") << "[board]\r\nsound = off\r\nname1 = \"Ann; 1st\"\r\n";
         fs::create_directory(dir / "rt");
         fs::permissions(dir / "rt", fs::perms::owner_all);
     }
@@ -286,6 +287,8 @@ const Case otherCases[] = {
     {"xvoc.ini", F::missing, S::boardGame, 64, outOfInput},
     {"xvoc.ini", F::empty, S::boardGame, 64, outOfInput},
     {"xvoc.ini", F::oversized, S::boardGame, 64, outOfInput},
+    {"xvoc.ini", F::corrupted, S::boardGame, 64, outOfInput},
+    {"xvoc.ini", F::truncated, S::boardGame, 64, outOfInput},
     {"xvoc.ini", F::directory, S::boardGame, 64, outOfInput},
     {"sbfmdrv.com", F::missing, S::music, 64, outOfInput},
     {"sbfmdrv.com", F::directory, S::music, 64, outOfInput},

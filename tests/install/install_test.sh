@@ -106,6 +106,26 @@ run_verbora "$tmp/quit.txt" "$prefix/bin/verbora" - '$(touch pwned)' '*' "a b"
 status=$?
 check "verbora - ... ends with exit status 0 (got $status: $(cat "$tmp/out.log"))" test "$status" = 0
 check "the game ran in ~/.local/share/verbora" test -s "$game/first.png"
+check "the first start puts an empty xvoc.ini in the game directory" \
+    test -f "$game/xvoc.ini" -a ! -s "$game/xvoc.ini"
+# A board game for three, quit: the number of players lasts in that file.
+cat >"$tmp/board.txt" <<EOF
+click 320 442
+wait 1
+click 100 420
+wait 1
+key 3
+wait 1
+key q
+key y
+wait 1
+click 490 457
+wait 1
+key x
+EOF
+run_verbora "$tmp/board.txt" "$prefix/bin/verbora" -
+check "a board game keeps its settings in that xvoc.ini ($(cat "$game/xvoc.ini"))" \
+    grep -qx 'players = 3' "$game/xvoc.ini"
 check "the command-line words were not evaluated" test ! -e "$game/pwned" -a ! -e "$tmp/home/pwned"
 for f in $programs; do
     check "game dir links $f to the install" \
@@ -144,6 +164,9 @@ check "a changed link is put back" \
     test "$(readlink "$game/f3.001")" = "$(cd "$prefix2/share/games/verbora" && pwd -P)/f3.001"
 check "links follow the new install" \
     test "$(readlink "$game/lexigame")" = "$(cd "$prefix2/lib/verbora" && pwd -P)/lexigame"
+rm "$game/xvoc.ini"
+run_verbora "$tmp/quit.txt" "$prefix2/bin/verbora" -
+check "a deleted xvoc.ini is not made again" test ! -e "$game/xvoc.ini"
 
 # An install into ~/.local keeps its data apart from the player's directory.
 install_into "$tmp/home/.local"
@@ -157,6 +180,7 @@ check "the player's directory links the data of ~/.local" \
 xdg=$tmp/xdg
 run_verbora "$tmp/quit.txt" "$prefix/bin/verbora" -
 check "with XDG_DATA_HOME the game runs in \$XDG_DATA_HOME/verbora" test -s "$xdg/verbora/first.png"
+check "the first start there puts an xvoc.ini in \$XDG_DATA_HOME/verbora" test -f "$xdg/verbora/xvoc.ini"
 xdg=relative/data
 rm -f "$game/first.png"
 (cd "$tmp" && run_verbora "$tmp/quit.txt" "$prefix/bin/verbora" -)

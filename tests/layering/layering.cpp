@@ -178,8 +178,7 @@ int main(int argc, char **argv) {
     }
     faults += reportCycles(includes);
     if (faults) {
-        std::cerr << "layering: " << faults << " fault(s) in " << includes.size()
-                  << " includes\n";
+        std::cerr << "layering: " << faults << " fault(s) in " << includes.size() << " includes\n";
         return 1;
     }
     std::cout << "layering: " << includes.size() << " includes, none upward or sideways\n";

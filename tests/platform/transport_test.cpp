@@ -1,5 +1,7 @@
 // The vector calls through a transport of the test's own, with no socket: what
 // a second transport (a browser worker) sees and must do.
+#include "platform/transport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "fmdriver/protocol/protocol.h"
 #include "platform/dos.h"
 #include "platform/testing.h"
-#include "platform/transport.h"
 #include "platform/vectors_internal.h"
 
 namespace {
@@ -57,8 +58,7 @@ public:
         ++seen_.disconnects;
         linked_ = false;
     }
-    bool runProgram(std::string_view path, std::string_view commandLine,
-                    int &exitCode) override {
+    bool runProgram(std::string_view path, std::string_view commandLine, int &exitCode) override {
         if (!path.ends_with("sbfmdrv.com")) return false;
         seen_.runs.push_back(std::string(commandLine));
         started_ = commandLine.empty();

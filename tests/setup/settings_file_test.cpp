@@ -1,30 +1,48 @@
-// The settings-file step: defaults unless "xvoc.ini" is in the current directory.
+// The settings-file step: defaults without "xvoc.ini", the file's settings
+// with it, broken files, and the settings written back.
 #include "setup/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "game/state.h"
+#include "setup/settings_format.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using game::gameSettings;
+
+std::string textOf(const fs::path &file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write(const fs::path &file, const std::string &text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
 
 class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        original_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() /
+        original_ = fs::current_path();
+        dir_ = fs::temp_directory_path() /
                ("verbora-setup-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "elsewhere");
-        std::filesystem::current_path(dir_);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "elsewhere");
+        fs::current_path(dir_);
+        setup::initBoardSettings();  // no file: the next one found is read afresh
         // Settings a previous game left behind.
         gameSettings.soundOn = false;
         gameSettings.trueOrFalse = true;
@@ -33,54 +51,258 @@ protected:
         gameSettings.slotCategory = {0, 8, 7, 6, 5, 4};
     }
     void TearDown() override {
-        std::filesystem::current_path(original_);
-        std::filesystem::remove_all(dir_);
+        fs::current_path(original_);
+        fs::permissions(dir_, fs::perms::owner_all);
+        fs::remove_all(dir_);
     }
 
-    void expectUnchanged() {
-        EXPECT_FALSE(gameSettings.soundOn);
-        EXPECT_TRUE(gameSettings.trueOrFalse);
-        EXPECT_EQ(gameSettings.playerCount, 3);
-        EXPECT_EQ(gameSettings.playerNames[4].view(), "Named 4");
+    void expectDefaults() {
+        EXPECT_TRUE(gameSettings.soundOn);
+        EXPECT_FALSE(gameSettings.trueOrFalse);
+        EXPECT_EQ(gameSettings.playerCount, 0);
+        for (int p = 1; p <= 4; ++p) {
+            EXPECT_EQ(gameSettings.playerNames[p].view(), "Player " + std::to_string(p));
+        }
     }
 
-    std::filesystem::path original_;
-    std::filesystem::path dir_;
+    // The board game starts (reading the file), the players change what
+    // CHANGE changes, and the game ends.
+    template <typename Change>
+    void playAndSave(Change change) {
+        setup::initBoardSettings();
+        setup::noteBoardStart();
+        change();
+        setup::saveBoardSettings();
+    }
+
+    fs::path original_;
+    fs::path dir_;
 };
 
 TEST_F(SettingsFile, AbsentFileGivesTheDefaults) {
     setup::initBoardSettings();
-    EXPECT_TRUE(gameSettings.soundOn);
-    EXPECT_FALSE(gameSettings.trueOrFalse);
-    EXPECT_EQ(gameSettings.playerCount, 0);
-    for (int p = 1; p <= 4; ++p) {
-        EXPECT_EQ(gameSettings.playerNames[p].view(), "Player " + std::to_string(p));
-    }
+    expectDefaults();
     const std::array<uint8_t, 6> categories = {0, 8, 7, 6, 5, 4};
     EXPECT_EQ(gameSettings.slotCategory, categories);  // not part of the defaults
 }
 
-TEST_F(SettingsFile, PresentFileKeepsTheSettings) {
-    std::ofstream("xvoc.ini") << "";
-    setup::initBoardSettings();
-    expectUnchanged();
-}
-
 TEST_F(SettingsFile, FileOnlyOnThePathCountsAsAbsent) {
-    std::ofstream("elsewhere/xvoc.ini") << "";
+    write("elsewhere/xvoc.ini", "[board]\nplayers = 2\n");
     const char *oldPath = std::getenv("PATH");
     std::string saved = oldPath ? oldPath : "";
     ::setenv("PATH", ((dir_ / "elsewhere").string() + ":" + saved).c_str(), 1);
     setup::initBoardSettings();
     ::setenv("PATH", saved.c_str(), 1);
-    EXPECT_TRUE(gameSettings.soundOn);
-    EXPECT_EQ(gameSettings.playerCount, 0);
+    expectDefaults();
 }
 
-TEST_F(SettingsFile, DirectoryNamedLikeTheFileCountsAsAbsent) {
-    std::filesystem::create_directory("xvoc.ini");
+TEST_F(SettingsFile, PresentFileGivesItsSettings) {
+    write("xvoc.ini",
+          "[board]\nsound = off\nquestions = true-or-false\nplayers = 2\n"
+          "name1 = Ann\nname3 = Cy\n");
     setup::initBoardSettings();
-    EXPECT_TRUE(gameSettings.soundOn);
+    EXPECT_FALSE(gameSettings.soundOn);
+    EXPECT_TRUE(gameSettings.trueOrFalse);
+    EXPECT_EQ(gameSettings.playerCount, 2);
+    EXPECT_EQ(gameSettings.playerNames[1].view(), "Ann");
+    EXPECT_EQ(gameSettings.playerNames[2].view(), "Player 2");  // missing: the default
+    EXPECT_EQ(gameSettings.playerNames[3].view(), "Cy");
+}
+
+// At program start every name is empty; an empty file must not leave them so.
+TEST_F(SettingsFile, EmptyFileAtProgramStartGivesTheDefaultsNotEmptyNames) {
+    write("xvoc.ini", "");
+    gameSettings = game::GameSettings{};
+    setup::initBoardSettings();
+    expectDefaults();
+}
+
+TEST_F(SettingsFile, LaterBoardGamesOfTheRunKeepTheirSettings) {
+    write("xvoc.ini", "[board]\nname1 = Ann\n");
+    setup::initBoardSettings();
+    gameSettings.playerNames[1] = "Changed";
+    gameSettings.soundOn = false;
+    write("xvoc.ini", "[board]\nname1 = Other\n");
+    setup::initBoardSettings();  // the next board game
+    EXPECT_EQ(gameSettings.playerNames[1].view(), "Changed");
+    EXPECT_FALSE(gameSettings.soundOn);
+    fs::remove("xvoc.ini");
+    setup::initBoardSettings();  // gone: defaults
+    expectDefaults();
+    write("xvoc.ini", "[board]\nname1 = Back\n");
+    setup::initBoardSettings();  // back: read again
+    EXPECT_EQ(gameSettings.playerNames[1].view(), "Back");
+}
+
+enum class Broken { directory, fifo, tooLarge, danglingLink };
+
+struct BrokenCase {
+    const char *name;
+    Broken kind;
+};
+
+class BrokenFile : public SettingsFile, public ::testing::WithParamInterface<BrokenCase> {};
+
+// Each gives the defaults at once and says so in one line on standard error.
+TEST_P(BrokenFile, GivesTheDefaultsAndOneLine) {
+    switch (GetParam().kind) {
+        case Broken::directory:
+            fs::create_directory("xvoc.ini");
+            break;
+        case Broken::fifo:
+            ASSERT_EQ(::mkfifo("xvoc.ini", 0600), 0);
+            break;
+        case Broken::tooLarge:
+            write("xvoc.ini",
+                  "[board]\nname1 = Ann\n" + std::string(setup::settingsFileLimit, '#'));
+            break;
+        case Broken::danglingLink:
+            fs::create_symlink("nowhere.ini", "xvoc.ini");
+            break;
+    }
+    ::testing::internal::CaptureStderr();
+    setup::initBoardSettings();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    expectDefaults();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.rfind("xvoc.ini: ", 0), 0u) << err;
+    // Nothing is written to it either.
+    gameSettings.playerNames[1] = "Ann";
+    setup::saveBoardSettings();
+    EXPECT_FALSE(fs::exists("nowhere.ini"));
+    if (fs::is_regular_file("xvoc.ini")) {
+        EXPECT_EQ(fs::file_size("xvoc.ini"), setup::settingsFileLimit + 20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, BrokenFile,
+                         ::testing::Values(BrokenCase{"Directory", Broken::directory},
+                                           BrokenCase{"Fifo", Broken::fifo},
+                                           BrokenCase{"TooLarge", Broken::tooLarge},
+                                           BrokenCase{"DanglingLink", Broken::danglingLink}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFile, ExactlyTheLimitIsRead) {
+    std::string text = "[board]\nname1 = Ann\n";
+    write("xvoc.ini", text + std::string(setup::settingsFileLimit - text.size(), '#'));
+    setup::initBoardSettings();
+    EXPECT_EQ(gameSettings.playerNames[1].view(), "Ann");
+}
+
+// Opening a FIFO for reading waits for a writer unless told not to.
+TEST_F(SettingsFile, ReadingAFifoNeitherHangsNorReads) {
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    std::string text = "left over";
+    EXPECT_EQ(setup::detail::readSettingsFile("pipe", text), "not a regular file");
+    EXPECT_TRUE(text.empty());
+}
+
+TEST_F(SettingsFile, UnreadableFileGivesTheDefaults) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    write("xvoc.ini", "[board]\nname1 = Ann\n");
+    fs::permissions("xvoc.ini", fs::perms::none);
+    ::testing::internal::CaptureStderr();
+    setup::initBoardSettings();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    expectDefaults();
+    EXPECT_NE(err.find("xvoc.ini: "), std::string::npos);
+}
+
+TEST_F(SettingsFile, AbsentFileIsNeverCreated) {
+    playAndSave([] {
+        gameSettings.playerNames[1] = "Ann";
+        gameSettings.soundOn = false;
+    });
+    EXPECT_FALSE(fs::exists("xvoc.ini"));
+    EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(SettingsFile, ChangesAreWrittenAndTheRestKept) {
+    write("xvoc.ini",
+          "# mine\r\n[board]\r\nsound = on ; speaker\r\nname1 = Ann\r\nvolume = 11\r\n");
+    fs::permissions("xvoc.ini",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    playAndSave([] {
+        gameSettings.soundOn = false;
+        gameSettings.playerNames[2] = "Bob";
+    });
+    EXPECT_EQ(textOf("xvoc.ini"),
+              "# mine\r\n[board]\r\nsound = off ; speaker\r\nname1 = Ann\r\nvolume = 11\r\n"
+              "questions = multiple-choice\r\nplayers = 0\r\nname2 = Bob\r\n"
+              "name3 = Player 3\r\nname4 = Player 4\r\n");
+    EXPECT_EQ(fs::status("xvoc.ini").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // The next run reads them back; no temporary file is left behind.
+    fs::rename("xvoc.ini", "saved.ini");
+    setup::initBoardSettings();
+    fs::rename("saved.ini", "xvoc.ini");
+    setup::initBoardSettings();
+    EXPECT_FALSE(gameSettings.soundOn);
+    EXPECT_EQ(gameSettings.playerNames[2].view(), "Bob");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+// What the command line set at the start is not the players' choice.
+TEST_F(SettingsFile, OnlyWhatChangedAfterTheStartIsWritten) {
+    write("xvoc.ini", "[board]\nsound = on\nplayers = 2\n");
+    setup::initBoardSettings();
+    gameSettings.soundOn = false;  // "o" on the command line
+    gameSettings.playerCount = 4;  // "4"
+    setup::noteBoardStart();
+    gameSettings.playerNames[1] = "Ann";
+    setup::saveBoardSettings();
+    setup::StoredSettings saved = setup::parseSettings(textOf("xvoc.ini"));
+    EXPECT_TRUE(saved.soundOn);
+    EXPECT_EQ(saved.playerCount, 2);
+    EXPECT_EQ(saved.playerNames[1].view(), "Ann");
+}
+
+TEST_F(SettingsFile, NothingChangedLeavesACompleteFileAlone) {
+    const std::string text =
+        "[board]\nsound = on\nquestions = multiple-choice\nplayers = 0\n"
+        "name1 = A\nname2 = B\nname3 = C\nname4 = D\n";
+    write("xvoc.ini", text);
+    auto inode = [] {
+        struct stat s {};
+        ::stat("xvoc.ini", &s);
+        return s.st_ino;
+    };
+    auto before = inode();
+    playAndSave([] {});
+    EXPECT_EQ(inode(), before) << "replaced";
+    EXPECT_EQ(textOf("xvoc.ini"), text);
+}
+
+TEST_F(SettingsFile, ALinkStaysALinkToTheUpdatedFile) {
+    write("elsewhere/real.ini", "[board]\n");
+    fs::create_symlink(dir_ / "elsewhere" / "real.ini", "xvoc.ini");
+    playAndSave([] { gameSettings.playerNames[4] = "Di"; });
+    EXPECT_TRUE(fs::is_symlink("xvoc.ini"));
+    EXPECT_EQ(setup::parseSettings(textOf("elsewhere/real.ini")).playerNames[4].view(), "Di");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "elsewhere"), fs::directory_iterator()),
+              1);
+}
+
+TEST_F(SettingsFile, AFileThatWouldPassTheLimitIsNotWritten) {
+    std::string text = "[board]\n" + std::string(setup::settingsFileLimit - 20, '#') + "\n";
+    write("xvoc.ini", text);
+    ::testing::internal::CaptureStderr();
+    playAndSave([] { gameSettings.playerNames[1] = "Ann"; });
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(textOf("xvoc.ini"), text);
+    EXPECT_NE(err.find("not saved"), std::string::npos) << err;
+}
+
+TEST_F(SettingsFile, AnUnwritableDirectoryLeavesTheFileAsItWas) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes every directory";
+    write("xvoc.ini", "[board]\n");
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    ::testing::internal::CaptureStderr();
+    playAndSave([] { gameSettings.playerNames[1] = "Ann"; });
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(textOf("xvoc.ini"), "[board]\n");
+    EXPECT_NE(err.find("cannot be written"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -129,8 +129,7 @@ protected:
         s.trueOrFalse = false;
         s.soundOn = false;
         s.playerCount = 3;
-        for (int i = 1; i <= game::maxPlayers; ++i)
-            s.playerNames[i] = "Player" + std::to_string(i);
+        for (int i = 1; i <= game::maxPlayers; ++i) s.playerNames[i] = "Player" + std::to_string(i);
         s.slotCategory = {0, 1, 2, 3, 4, 5};
     }
 
