@@ -3,7 +3,8 @@
 //   node web-bench.js SITE-DIR NATIVE-GAME-DIR
 // - navigation to the first frame on 127.0.0.1 (median of 5 fresh tabs);
 // - CPU of the whole browser (every chromium process) and of the tab's
-//   renderer, idle at the main menu over 10 s, in % of one core;
+//   renderer, idle at the main menu over 10 s, in % of one core; the same
+//   with the FM music playing, and the music's audio underruns;
 // - bytes a browser transfers, gzip-compressed: the game and the driver worker;
 // - the worker's song rendering (under Node) against the native driver's.
 'use strict';
@@ -70,10 +71,16 @@ async function firstFrames(browser, url) {
   return times[2];
 }
 
-async function idleAtMenu(browser, pid, url) {
+// CPU at the menu over 10 s: idle (WORDS "-"), or with the FM music playing
+// (WORDS "+", Yes to the question); the music's short audio quanta counted.
+async function atMenu(browser, pid, url, music) {
   const page = await browser.newPage();
-  await page.goto(`${url}index.html?words=-`, { waitUntil: 'load' });
+  await page.goto(`${url}index.html?words=${music ? '%2B' : '-'}`, { waitUntil: 'load' });
   await page.waitForFunction(() => window.verbora && verbora.frames > 0 && verbora.settled);
+  if (music) {
+    await page.keyboard.press('y');
+    await page.waitForFunction(() => verbora.settled && verbora.events.length === 0);
+  }
   const box = await page.evaluate(() => {
     const r = document.getElementById('screen').getBoundingClientRect();
     return { left: r.left, top: r.top };
@@ -81,6 +88,7 @@ async function idleAtMenu(browser, pid, url) {
   await page.mouse.click(box.left + 320, box.top + 442);  // OK: the menu
   await page.waitForFunction(() => verbora.settled && verbora.events.length === 0);
   await new Promise((resolve) => setTimeout(resolve, 3000));  // let the speaker rest
+  const shortBefore = await page.evaluate(() => verbora.driver.musicShort || 0);
   const tree = processTree(pid);
   const before = tree.map(([p]) => { try { return cpuTicks(p); } catch (e) { return 0; } });
   const start = Date.now();
@@ -93,9 +101,26 @@ async function idleAtMenu(browser, pid, url) {
     total += used;
     if (command.includes('--type=renderer')) renderer += used;
   });
+  const short = (await page.evaluate(() => verbora.driver.musicShort || 0)) - shortBefore;
   await page.close();
   const percent = (ticks) => (100 * ticks / ticksPerSecond / elapsed).toFixed(2);
-  return { total: percent(total), renderer: percent(renderer) };
+  return { total: percent(total), renderer: percent(renderer), short };
+}
+
+// The same 10 s on an empty tab: what the browser costs by itself.
+async function blankTab(browser, pid) {
+  const page = await browser.newPage();
+  await page.goto('about:blank');
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  const tree = processTree(pid);
+  const before = tree.map(([p]) => { try { return cpuTicks(p); } catch (e) { return 0; } });
+  const start = Date.now();
+  await new Promise((resolve) => setTimeout(resolve, 10000));
+  const elapsed = (Date.now() - start) / 1000;
+  let total = 0;
+  tree.forEach(([p], i) => { try { total += cpuTicks(p) - before[i]; } catch (e) { /* ended */ } });
+  await page.close();
+  return (100 * total / ticksPerSecond / elapsed).toFixed(2);
 }
 
 (async () => {
@@ -103,9 +128,14 @@ async function idleAtMenu(browser, pid, url) {
   const chromium = await web.launchBrowser();
   try {
     row('navigation to first frame', `${(await firstFrames(chromium.browser, server.url)).toFixed(0)} ms`);
-    const idle = await idleAtMenu(chromium.browser, chromium.browser.process().pid, server.url);
+    const pid = chromium.browser.process().pid;
+    row('an empty tab: whole browser', `${await blankTab(chromium.browser, pid)} % of a core`);
+    const idle = await atMenu(chromium.browser, pid, server.url, false);
     row('idle at the menu: whole browser', `${idle.total} % of a core`, '< 1 %');
     row('idle at the menu: the tab (renderer)', `${idle.renderer} % of a core`, '< 1 %');
+    const music = await atMenu(chromium.browser, pid, server.url, true);
+    row('menu with FM music: whole browser', `${music.total} % of a core`);
+    row('menu with FM music: short audio quanta', `${music.short} in 10 s`);
   } finally {
     await chromium.close();
     server.stop();

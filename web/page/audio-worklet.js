@@ -91,6 +91,7 @@ class VerboraMusic extends AudioWorkletProcessor {
     }
     this.started = this.queued > 0;
     const step = this.rate / sampleRate;
+    if (this.started && this.queued < left.length * step + 2) this.port.postMessage({ short: true });
     for (let i = 0; i < left.length; ++i) {
       if (!this.blocks.length) {
         left[i] = right[i] = 0;

@@ -173,6 +173,7 @@
       var node = new AudioWorkletNode(audio, 'verbora-music', { outputChannelCount: [2] });
       node.port.onmessage = function (event) {
         if (event.data.sounding) driver.musicSounded = true;
+        if (event.data.short) driver.musicShort = (driver.musicShort || 0) + 1;
       };
       var channel = new MessageChannel();
       node.port.postMessage({ port: channel.port2 }, [channel.port2]);

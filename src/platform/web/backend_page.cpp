@@ -37,7 +37,7 @@ namespace {
 enum PageEvent { noEvent = 0, keyEvent = 1, moveEvent = 2, buttonEvent = 3 };
 
 constexpr int idleWaitMs = 10;
-constexpr int longIdleWaitMs = 100;
+constexpr int longIdleWaitMs = 250;  // events and status values end a wait at once
 constexpr int idlePollsBeforeLongWait = 50;
 
 class PageBackend : public Backend {
