@@ -204,7 +204,10 @@
     }
     if (event.key === 'F11' || event.key === 'F12') return;  // the browser's own
     if (!shown || event.isComposing) return;
-    queueEvent([1, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0, 0, event.key]);
+    // AltGr (reported as Ctrl+Alt on some systems) types a character.
+    var altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    queueEvent([1, event.ctrlKey && !altGraph ? 1 : 0, event.altKey && !altGraph ? 1 : 0, 0,
+                event.key]);
     event.preventDefault();
   });
   var buttonsDown = 0;
