@@ -19,8 +19,9 @@ using namespace fmdriver;
 constexpr int block = 512;
 
 // The chip with one note sounding: its cost does not depend on the music.
+// Argument: the emulator (0 Nuked OPL3, 1 DOSBox's).
 void BM_ChipRender(benchmark::State &state) {
-    EmulatedChip chip;
+    EmulatedChip chip(oplSampleRate, state.range(0) ? OplEmulator::dosbox : OplEmulator::nuked);
     chip.write(0x20, 0x01);
     chip.write(0x23, 0x01);
     chip.write(0x40, 0x10);
@@ -38,7 +39,7 @@ void BM_ChipRender(benchmark::State &state) {
     state.counters["x_realtime"] = benchmark::Counter(
         double(block) / oplSampleRate * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ChipRender);
+BENCHMARK(BM_ChipRender)->Arg(0)->Arg(1)->ArgName("dosbox");
 
 struct Song {
     CmfHeader header;
@@ -61,13 +62,14 @@ void startSong(Synth &synth, const Song &song) {
         std::vector<uint8_t>(song.file.begin() + song.header.musicOffset, song.file.end()));
 }
 
-// One block of a game song, chip included (WITHCHIP) or time only.
+// One block of a game song, chip included (CHIP 1 Nuked OPL3, 2 DOSBox's)
+// or time only (CHIP 0).
 void BM_SynthSong(benchmark::State &state) {
     static const char *songs[] = {"voc1.cmf", "voc2.cmf", "voc3.cmf"};
     Song song = loadSong(songs[state.range(0)]);
     bool withChip = state.range(1) != 0;
     std::vector<int16_t> buffer(block * 2);
-    Synth synth;
+    Synth synth(oplSampleRate, state.range(1) == 2 ? OplEmulator::dosbox : OplEmulator::nuked);
     startSong(synth, song);
     for (auto _ : state) {
         if (!synth.sequencer().playing()) {
@@ -81,7 +83,7 @@ void BM_SynthSong(benchmark::State &state) {
     state.counters["x_realtime"] = benchmark::Counter(
         double(block) / oplSampleRate * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SynthSong)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"song", "chip"});
+BENCHMARK(BM_SynthSong)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->ArgNames({"song", "chip"});
 
 // The shortest game song rendered to a WAV file from start to end.
 void BM_RenderSongToWav(benchmark::State &state) {

@@ -19,7 +19,7 @@ function(verbora_test name)
   if(NOT sources)
     return()
   endif()
-  add_executable(test_${name} ${sources})
+  add_executable(test_${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/private_temp.cpp)
   target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   # Shared test support: #include "support/program_runner.h" and the like.
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)

@@ -9,6 +9,7 @@ add_library(verbora_fmdriver STATIC
   ${CMAKE_CURRENT_LIST_DIR}/songs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/server.cpp
   ${CMAKE_CURRENT_LIST_DIR}/synth.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wav.cpp)
 target_link_libraries(verbora_fmdriver PUBLIC
   verbora_fmprotocol PkgConfig::ADPLUG PkgConfig::SDL2 Threads::Threads)

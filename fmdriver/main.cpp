@@ -8,15 +8,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fmdriver/chip.h"
 #include "fmdriver/client.h"
 #include "fmdriver/player.h"
 #include "fmdriver/protocol/protocol.h"
 #include "fmdriver/render.h"
 #include "fmdriver/server.h"
+#include "fmdriver/watch.h"
 
 namespace {
 
@@ -51,26 +54,78 @@ void detachStandardStreams() {
     if (null > STDERR_FILENO) close(null);
 }
 
-// The resident copy: never returns.
+// SBFMDRV_OPL names the emulator: "nuked" (the default) or "dosbox".
+OplEmulator chosenEmulator() {
+    const char *name = std::getenv("SBFMDRV_OPL");
+    if (!name || !*name) return OplEmulator::nuked;
+    if (auto emulator = oplEmulatorNamed(name)) return *emulator;
+    std::fprintf(stderr, "FM music: unknown SBFMDRV_OPL \"%s\"; using nuked\n", name);
+    return OplEmulator::nuked;
+}
+
+// Holds standard error on /dev/null for its life: the audio libraries write
+// their own lines while they look for a device, and one line of ours says
+// all the player needs to know.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, STDERR_FILENO);
+            close(null);
+        }
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStandardError(const QuietStandardError &) = delete;
+    QuietStandardError &operator=(const QuietStandardError &) = delete;
+
+private:
+    int saved_;
+};
+
+std::unique_ptr<Player> startPlayer() {
+    const char *output = std::getenv("SBFMDRV_OUTPUT");
+    OplEmulator emulator = chosenEmulator();
+    std::unique_ptr<Player> player;
+    {
+        QuietStandardError quiet;
+        player = std::make_unique<Player>(output ? output : "sdl", emulator);
+    }
+    if (!player->deviceProblem().empty()) {
+        std::fprintf(stderr, "FM music: no audio device (%s); music is silent\n",
+                     player->deviceProblem().c_str());
+    }
+    return player;
+}
+
+// The resident copy: never returns. Its standard streams are still the
+// loader's until it serves, so that a silent device is explained on the
+// terminal.
 [[noreturn]] void becomeResident(const std::string &directory, int readyFd) {
     setsid();
     if (readyFd > 3) close_range(3, readyFd - 1, 0);
     close_range(readyFd + 1, ~0U, 0);
-    detachStandardStreams();
     if (pipe2(stopPipe, O_CLOEXEC) != 0) _exit(1);
     installSignals();
     uint8_t vector = 0;
     int listenFd = bindFreeVector(directory, vector, nullptr);
     if (listenFd < 0) _exit(1);
     {
-        const char *output = std::getenv("SBFMDRV_OUTPUT");
-        Player player(output ? output : "sdl");
-        Server server(listenFd, vector, protocol::vectorSocketPath(directory, vector), player);
+        std::unique_ptr<Player> player = startPlayer();
+        std::string socketPath = protocol::vectorSocketPath(directory, vector);
+        Server server(listenFd, vector, socketPath, *player);
+        // Ends when its program is removed or replaced, or its socket goes.
+        FileWatch watch({ownProgramPath(), socketPath});
+        detachStandardStreams();
         // Hold no directory of the program that started us.
         [[maybe_unused]] int moved = chdir("/");
         [[maybe_unused]] ssize_t written = write(readyFd, &vector, 1);
         close(readyFd);
-        server.run(stopPipe[0]);
+        server.run(stopPipe[0], &watch);
     }
     _exit(0);
 }
@@ -134,7 +189,7 @@ int unload() {
 
 int render(const std::string &input, const std::string &output) {
     std::string reason;
-    if (!renderCmfToWav(input, output, &reason)) {
+    if (!renderCmfToWav(input, output, &reason, chosenEmulator())) {
         std::fprintf(stderr, "sbfmdrv: %s\n", reason.c_str());
         return 1;
     }

@@ -11,19 +11,32 @@ namespace fmdriver {
 
 namespace {
 
-constexpr int blockFrames = oplSampleRate / 50;  // 20 ms
-constexpr int releaseFrames = oplSampleRate;     // one second of notes dying away
+constexpr int blocksPerSecond = 50;  // 20 ms blocks for the silent and the file output
+constexpr int deviceFrames = 1024;
+
+SDL_AudioSpec deviceSpec(int rate, void *player, SDL_AudioCallback callback) {
+    SDL_AudioSpec spec{};
+    spec.freq = rate;
+    spec.format = AUDIO_S16SYS;
+    spec.channels = 2;
+    spec.samples = deviceFrames;
+    spec.callback = callback;
+    spec.userdata = player;
+    return spec;
+}
 
 }  // namespace
 
-Player::Player(const std::string &output) {
-    synth_.sequencer().onStatus = [this](uint8_t value) { writeStatus(value); };
+Player::Player(const std::string &output, OplEmulator emulator) {
+    int rate = oplSampleRate;
     if (output.rfind("wav:", 0) == 0) {
         wavOutput_ = wav_.open(output.substr(4), oplSampleRate, 2);
     } else if (output != "null") {
-        startSdl();
+        if (int deviceRate = openFirstDevice()) rate = deviceRate;
     }
-    if (!sdlDevice_) thread_ = std::thread([this] { runThread(); });
+    synth_ = std::make_unique<Synth>(rate, emulator);
+    synth_->sequencer().onStatus = [this](uint8_t value) { writeStatus(value); };
+    thread_ = std::thread([this] { runThread(); });
 }
 
 Player::~Player() {
@@ -33,32 +46,61 @@ Player::~Player() {
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
-    if (sdlDevice_) {
-        SDL_CloseAudioDevice(sdlDevice_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     std::lock_guard lock(mutex_);
-    synth_.sequencer().onStatus = nullptr;
+    synth_->sequencer().onStatus = nullptr;
     if (statusFd_ >= 0) close(statusFd_);
     wav_.close();
 }
 
-void Player::startSdl() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    SDL_AudioSpec want{};
-    want.freq = oplSampleRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = sdlCallback;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    sdlDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!sdlDevice_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+// Opens the device once to learn its rate, asking for the rate it prefers so
+// that nothing resamples after the chip; answers that rate, 0 when there is
+// no device. The device is opened again whenever a song plays.
+int Player::openFirstDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        deviceProblem_ = SDL_GetError();
+        return 0;
     }
-    SDL_PauseAudioDevice(sdlDevice_, 0);
+    sdlStarted_ = true;
+    SDL_AudioSpec preferred{};
+    char *name = nullptr;
+    int rate = oplSampleRate;
+    if (SDL_GetDefaultAudioInfo(&name, &preferred, 0) == 0 && preferred.freq > 0) {
+        rate = preferred.freq;
+    }
+    SDL_free(name);
+    SDL_AudioSpec want = deviceSpec(rate, this, sdlCallback), have{};
+    SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!device) {
+        deviceProblem_ = SDL_GetError();
+        return 0;
+    }
+    SDL_CloseAudioDevice(device);  // opened paused: the callback never ran
+    deviceWanted_ = true;
+    return have.freq;
+}
+
+bool Player::openDevice(std::unique_lock<std::mutex> &lock) {
+    SDL_AudioSpec want = deviceSpec(synth_->sampleRate(), this, sdlCallback), have{};
+    lock.unlock();
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device) SDL_PauseAudioDevice(device, 0);
+    lock.lock();
+    sdlDevice_ = device;
+    // A device gone since the start: go on silently with correct timing.
+    if (!device) deviceWanted_ = false;
+    return device != 0;
+}
+
+// The callback takes the lock, and closing waits for the callback: the lock
+// is let go meanwhile.
+void Player::closeDevice(std::unique_lock<std::mutex> &lock) {
+    SDL_AudioDeviceID device = sdlDevice_;
+    sdlDevice_ = 0;
+    lock.unlock();
+    SDL_CloseAudioDevice(device);
+    lock.lock();
 }
 
 void Player::sdlCallback(void *self, uint8_t *stream, int length) {
@@ -66,43 +108,57 @@ void Player::sdlCallback(void *self, uint8_t *stream, int length) {
     std::lock_guard lock(player->mutex_);
     std::memset(stream, 0, length);
     player->renderLocked(reinterpret_cast<int16_t *>(stream), length / 4);
+    if (!player->active()) player->wake_.notify_all();  // the device may close
 }
 
-// Paced 20 ms blocks for the silent and the file output.
+// Sleeps while nothing plays. While a song plays, either the device's
+// callback renders it, or this thread does in paced 20 ms blocks.
 void Player::runThread() {
-    std::vector<int16_t> buffer(blockFrames * 2);
+    std::vector<int16_t> buffer;
     auto next = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
     while (!quit_) {
-        next += std::chrono::milliseconds(20);
-        wake_.wait_until(lock, next, [this] { return quit_; });
-        if (quit_) break;
         if (!active()) {
-            // Nothing to play: sleep until a song starts.
+            if (sdlDevice_) {
+                closeDevice(lock);
+                continue;
+            }
             wake_.wait(lock, [this] { return quit_ || active(); });
             next = std::chrono::steady_clock::now();
             continue;
         }
-        if (wavOutput_) {
-            std::fill(buffer.begin(), buffer.end(), 0);
-            renderLocked(buffer.data(), blockFrames);
-            wav_.write(buffer.data(), buffer.size());
-        } else {
-            renderLocked(nullptr, blockFrames);
+        if (deviceWanted_ && (sdlDevice_ || openDevice(lock))) {
+            wake_.wait(lock, [this] { return quit_ || !active(); });
+            continue;
         }
+        next += std::chrono::milliseconds(1000 / blocksPerSecond);
+        wake_.wait_until(lock, next, [this] { return quit_; });
+        if (!quit_ && active()) renderBlock(buffer);
     }
+    if (sdlDevice_) closeDevice(lock);
+}
+
+void Player::renderBlock(std::vector<int16_t> &buffer) {
+    int frames = synth_->sampleRate() / blocksPerSecond;
+    if (!wavOutput_) {
+        renderLocked(nullptr, frames);
+        return;
+    }
+    buffer.assign(size_t(frames) * 2, 0);
+    renderLocked(buffer.data(), frames);
+    wav_.write(buffer.data(), buffer.size());
 }
 
 bool Player::active() {
-    return !paused_ && (synth_.sequencer().playing() || tailFrames_ > 0);
+    return !paused_ && (synth_->sequencer().playing() || tailFrames_ > 0);
 }
 
 void Player::renderLocked(int16_t *stereo, int frames) {
     if (paused_) return;
-    if (!synth_.sequencer().playing() && tailFrames_ <= 0) return;
-    synth_.render(stereo, frames);
-    if (synth_.sequencer().playing()) {
-        tailFrames_ = releaseFrames;
+    if (!synth_->sequencer().playing() && tailFrames_ <= 0) return;
+    synth_->render(stereo, frames);
+    if (synth_->sequencer().playing()) {
+        tailFrames_ = synth_->sampleRate();  // one second of notes dying away
     } else {
         tailFrames_ -= frames;
     }
@@ -122,49 +178,51 @@ void Player::setStatusMemory(int fd, uint32_t offset) {
 
 void Player::setInstruments(const uint8_t *records, size_t count) {
     std::lock_guard lock(mutex_);
-    synth_.sequencer().setInstruments(records, count);
+    synth_->sequencer().setInstruments(records, count);
 }
 
 void Player::setClockDivisor(uint16_t divisor) {
     std::lock_guard lock(mutex_);
-    synth_.setClockDivisor(divisor);
+    synth_->setClockDivisor(divisor);
 }
 
 uint16_t Player::clockDivisor() {
     std::lock_guard lock(mutex_);
-    return synth_.clockDivisor();
+    return synth_->clockDivisor();
 }
 
 void Player::setTranspose(int semitones) {
     std::lock_guard lock(mutex_);
-    synth_.sequencer().setTranspose(semitones);
+    synth_->sequencer().setTranspose(semitones);
 }
 
 void Player::play(std::vector<uint8_t> music) {
     std::lock_guard lock(mutex_);
     paused_ = false;
-    synth_.sequencer().start(std::move(music));
+    synth_->sequencer().start(std::move(music));
     wake_.notify_all();
 }
 
 bool Player::stop() {
     std::lock_guard lock(mutex_);
     paused_ = false;
-    if (!synth_.sequencer().playing()) return false;
-    synth_.sequencer().stop();
+    if (!synth_->sequencer().playing()) return false;
+    synth_->sequencer().stop();
     return true;
 }
 
 void Player::reset() {
     std::lock_guard lock(mutex_);
     paused_ = false;
-    synth_.sequencer().reset();
-    synth_.setClockDivisor(defaultClockDivisor);
+    synth_->sequencer().reset();
+    synth_->setClockDivisor(defaultClockDivisor);
+    wake_.notify_all();
 }
 
 void Player::pause() {
     std::lock_guard lock(mutex_);
     paused_ = true;
+    wake_.notify_all();
 }
 
 void Player::resume() {
@@ -175,7 +233,12 @@ void Player::resume() {
 
 bool Player::playing() {
     std::lock_guard lock(mutex_);
-    return synth_.sequencer().playing();
+    return synth_->sequencer().playing();
+}
+
+bool Player::deviceOpen() {
+    std::lock_guard lock(mutex_);
+    return sdlDevice_ != 0;
 }
 
 }  // namespace fmdriver

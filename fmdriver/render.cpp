@@ -22,7 +22,8 @@ bool fail(std::string *reason, const std::string &text) {
 
 }  // namespace
 
-bool renderCmfToWav(const std::string &input, const std::string &output, std::string *reason) {
+bool renderCmfToWav(const std::string &input, const std::string &output, std::string *reason,
+                    OplEmulator emulator) {
     std::ifstream in(input, std::ios::binary);
     if (!in) return fail(reason, input + ": cannot be read");
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
@@ -30,7 +31,7 @@ bool renderCmfToWav(const std::string &input, const std::string &output, std::st
     if (!parseCmfHeader(file, header)) return fail(reason, input + ": not a CMF file");
     if (header.instrumentCount > 128) return fail(reason, input + ": too many instruments");
 
-    Synth synth;
+    Synth synth(oplSampleRate, emulator);
     Sequencer &sequencer = synth.sequencer();
     uint16_t ticks = header.ticksPerSecond ? header.ticksPerSecond : 96;
     synth.setClockDivisor(static_cast<uint16_t>(timerFrequency / ticks));

@@ -3,10 +3,13 @@
 
 #include <string>
 
+#include "fmdriver/chip.h"
+
 namespace fmdriver {
 
 // Writes stereo 16-bit samples at the chip's own rate; false with `reason` set
 // when the file cannot be read, is not CMF, or the output cannot be written.
-bool renderCmfToWav(const std::string &input, const std::string &output, std::string *reason);
+bool renderCmfToWav(const std::string &input, const std::string &output, std::string *reason,
+                    OplEmulator emulator = OplEmulator::nuked);
 
 }  // namespace fmdriver

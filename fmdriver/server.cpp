@@ -148,21 +148,27 @@ Server::~Server() {
     while (!clients_.empty()) dropClient(clients_.size() - 1);
 }
 
-void Server::run(int stopFd) {
+void Server::run(int stopFd, FileWatch *watch) {
+    int watchFd = watch ? watch->fd() : -1;
+    int timeoutMs = watch ? watch->pollTimeoutMs() : -1;
+    constexpr size_t firstClient = 3;
     while (!unloading_) {
         std::vector<pollfd> waiting;
         waiting.push_back({stopFd, POLLIN, 0});
         waiting.push_back({listenFd_, POLLIN, 0});
+        waiting.push_back({watchFd, POLLIN, 0});  // ignored by poll when -1
         for (const Client &client : clients_) waiting.push_back({client.fd, POLLIN, 0});
-        if (poll(waiting.data(), waiting.size(), -1) < 0) {
+        int ready = poll(waiting.data(), waiting.size(), timeoutMs);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (waiting[0].revents) return;
+        if ((ready == 0 || waiting[2].revents) && watch && !watch->intact()) return;
         // Serve the clients first: indices into clients_ stay valid going backwards.
-        for (size_t i = waiting.size() - 1; i >= 2 && !unloading_; --i) {
+        for (size_t i = waiting.size() - 1; i >= firstClient && !unloading_; --i) {
             if (!waiting[i].revents) continue;
-            size_t index = i - 2;
+            size_t index = i - firstClient;
             if (!receiveFrom(clients_[index])) dropClient(index);
         }
         if (waiting[1].revents & POLLIN) acceptClient();

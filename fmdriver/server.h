@@ -9,6 +9,7 @@
 
 #include "fmdriver/player.h"
 #include "fmdriver/protocol/protocol.h"
+#include "fmdriver/watch.h"
 
 namespace fmdriver {
 
@@ -27,8 +28,9 @@ public:
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;
 
-    // Serves until an unload call or until `stopFd` becomes readable.
-    void run(int stopFd);
+    // Serves until an unload call, until `stopFd` becomes readable, or, with
+    // a watch, until one of its files is removed or replaced.
+    void run(int stopFd, FileWatch *watch = nullptr);
 
 private:
     // Requests arrive in pieces: each client's bytes gather here until a whole

@@ -5,7 +5,8 @@
 
 namespace fmdriver {
 
-Synth::Synth() : sequencer_(chip_) {}
+Synth::Synth(int sampleRate, OplEmulator emulator)
+    : sampleRate_(sampleRate), chip_(sampleRate, emulator), sequencer_(chip_) {}
 
 void Synth::setClockDivisor(uint16_t divisor) {
     divisor_ = divisor == 0 ? defaultClockDivisor : divisor;
@@ -14,7 +15,7 @@ void Synth::setClockDivisor(uint16_t divisor) {
 }
 
 int64_t Synth::framesUntilNextTick() const {
-    int64_t due = baseFrame_ + tick_ * divisor_ * oplSampleRate / timerFrequency;
+    int64_t due = baseFrame_ + tick_ * divisor_ * sampleRate_ / timerFrequency;
     return due - frame_;
 }
 

@@ -13,7 +13,8 @@ constexpr uint16_t defaultClockDivisor = 12428;  // 96 ticks per second
 
 class Synth {
 public:
-    Synth();
+    explicit Synth(int sampleRate = oplSampleRate, OplEmulator emulator = OplEmulator::nuked);
+    int sampleRate() const { return sampleRate_; }
     Sequencer &sequencer() { return sequencer_; }
     void setClockDivisor(uint16_t divisor);
     uint16_t clockDivisor() const { return divisor_; }
@@ -25,6 +26,7 @@ public:
 private:
     int64_t framesUntilNextTick() const;
 
+    int sampleRate_;
     EmulatedChip chip_;
     Sequencer sequencer_;
     uint16_t divisor_ = defaultClockDivisor;

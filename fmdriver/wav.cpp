@@ -61,7 +61,18 @@ bool WavWriter::write(const int16_t *samples, size_t count) {
         done += n;
     }
     dataBytes_ += static_cast<uint32_t>(count * 2);
-    return true;
+    return updateSizes();
+}
+
+// The samples reach the file before the sizes that count them.
+bool WavWriter::updateSizes() {
+    uint8_t riffSize[4], dataSize[4];
+    put32(riffSize, 36 + dataBytes_);
+    put32(dataSize, dataBytes_);
+    return std::fflush(file_) == 0 && std::fseek(file_, 4, SEEK_SET) == 0 &&
+           std::fwrite(riffSize, 1, 4, file_) == 4 && std::fseek(file_, 40, SEEK_SET) == 0 &&
+           std::fwrite(dataSize, 1, 4, file_) == 4 && std::fflush(file_) == 0 &&
+           std::fseek(file_, 0, SEEK_END) == 0;
 }
 
 bool WavWriter::close() {

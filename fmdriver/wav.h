@@ -1,4 +1,7 @@
-// A 16-bit PCM WAV file written as it grows; the sizes are fixed up on close.
+// A 16-bit PCM WAV file written as it grows. The header's sizes are brought
+// up to date after every write, so the file on disk is a valid WAV at every
+// moment: a reader sees what has been played, and a killed writer leaves a
+// playable file.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,7 @@ public:
 
 private:
     bool writeHeader();
+    bool updateSizes();
 
     std::FILE *file_ = nullptr;
     int sampleRate_ = 0;

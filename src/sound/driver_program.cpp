@@ -33,6 +33,11 @@ bool findDriverProgram() {
            takeHit(platform::FSearch(driverProgramName, platform::GetEnv("PATH")));
 }
 
+bool findDriverProgramIn(std::string_view directories) {
+    driverPath = "";
+    return takeHit(platform::FSearch(driverProgramName, directories));
+}
+
 bool runDriverProgram(std::string_view parameters) {
     platform::SwapVectors();
     platform::Exec(platform::FExpand(driverPath.view()), parameters);

@@ -19,6 +19,10 @@ extern platform::Text<255> driverPath;
 // Sets driverPath and answers whether the program was found.
 bool findDriverProgram();
 
+// Looks for "sbfmdrv.com" in the current directory and then in the
+// directories of DIRECTORIES. Sets driverPath and answers whether it was found.
+bool findDriverProgramIn(std::string_view directories);
+
 // Runs the program at driverPath with PARAMETERS and writes "Dos Error #"
 // and the number when it could not be run. Answers whether it ran.
 bool runDriverProgram(std::string_view parameters);

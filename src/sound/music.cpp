@@ -3,6 +3,8 @@
 // with its function number in BX.
 #include "sound/music.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -159,8 +161,12 @@ void registerStatusByte() {
     callDriver(setStatusAddress, 0, 0, statusSegment);
 }
 
+// A file that opens for reading: a directory of that name opens too under
+// Linux, so only a regular file counts.
 bool fileExists(std::string_view name) {
     if (name.empty()) return false;
+    struct stat st {};
+    if (stat(std::string(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::FILE *file = std::fopen(std::string(name).c_str(), "rb");
     if (!file) return false;
     std::fclose(file);
@@ -236,18 +242,29 @@ void transpose(int16_t semitones) {
     callDriver(setTranspose, static_cast<uint16_t>(semitones));
 }
 
+// A driver that refused a call is still there; one that has ended (its
+// program was removed or upgraded, its user logged out) no longer holds its
+// vector. Then the game carries on without music instead of failing.
+bool driverHasLeft() {
+    if (vectorHoldsDriver(static_cast<uint8_t>(driverInterrupt))) return false;
+    driverFound = false;
+    musicError = 0;
+    return true;
+}
+
 bool playMusic(const SongBlock &block) {
     setClock(songWord(block, ticksPerSecondField));
     if (!setInstruments(block)) return false;
     if (callDriver(playMusicData, songWord(block, musicBlockField), 0, block.segment) == 0) {
         return true;
     }
+    if (driverHasLeft()) return true;
     musicError = 500;
     return false;
 }
 
 bool stopMusic() {
-    if (callDriver(stopMusicData) == 0) return true;
+    if (callDriver(stopMusicData) == 0 || driverHasLeft()) return true;
     musicError = 510;
     return false;
 }
@@ -265,7 +282,7 @@ bool songEndedMeanwhile() {
 }  // namespace
 
 bool resetFmDriver() {
-    if (callDriver(resetDriver) == 0) return true;
+    if (callDriver(resetDriver) == 0 || (driverFound && driverHasLeft())) return true;
     musicError = 110;
     return false;
 }

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -69,6 +71,49 @@ TEST_F(AudioThreads, PlayerCallsWhileTheCallbackRenders) {
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_FALSE(player.playing());
+}
+
+bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(2ms);
+    }
+    return condition();
+}
+
+// No audio while nothing sounds: the device opens when a song starts and
+// closes once it and its dying notes have ended, or while it is paused.
+TEST_F(AudioThreads, TheDeviceIsOpenOnlyWhileMusicSounds) {
+    fmdriver::Player player("sdl");
+    ASSERT_EQ(player.deviceProblem(), "");
+    EXPECT_GT(player.sampleRate(), 0);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(player.deviceOpen()) << "open before any song";
+    std::vector<uint8_t> table(16, 0x21);
+    player.setInstruments(table.data(), 1);
+    player.setClockDivisor(2000);  // about 600 ticks per second: the song lasts a fifth of one
+    player.play(notes());
+    EXPECT_TRUE(waitFor([&] { return player.deviceOpen(); }, 1000ms));
+    EXPECT_TRUE(waitFor([&] { return !player.playing(); }, 3000ms));
+    EXPECT_TRUE(player.deviceOpen()) << "the last notes are cut off";
+    EXPECT_TRUE(waitFor([&] { return !player.deviceOpen(); }, 3000ms));
+    player.play(notes());
+    EXPECT_TRUE(waitFor([&] { return player.deviceOpen(); }, 1000ms));
+    player.pause();
+    EXPECT_TRUE(waitFor([&] { return !player.deviceOpen(); }, 1000ms));
+    player.resume();
+    EXPECT_TRUE(waitFor([&] { return player.deviceOpen(); }, 1000ms));
+}
+
+TEST_F(AudioThreads, ADeviceThatCannotOpenIsNamedAndTimeStillPasses) {
+    setenv("SDL_AUDIODRIVER", "verbora-none", 1);
+    fmdriver::Player player("sdl");
+    EXPECT_NE(player.deviceProblem().find("verbora-none"), std::string::npos)
+        << player.deviceProblem();
+    player.setClockDivisor(2000);
+    player.play(notes());
+    EXPECT_TRUE(waitFor([&] { return !player.playing(); }, 3000ms));
+    EXPECT_FALSE(player.deviceOpen());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -386,6 +388,164 @@ TEST_F(DriverTest, WavOutputRecordsTheSongInRealTime) {
         loud += std::abs(int(int16_t(bytes[i] | bytes[i + 1] << 8))) > 500 ? 1 : 0;
     }
     EXPECT_GT(loud, 1000);
+}
+
+uint32_t le32(const std::vector<uint8_t> &bytes, size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
+}
+
+std::vector<uint8_t> fileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The output of a command, and its exit status.
+int commandOutput(const std::string &command, std::string &output) {
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    output.clear();
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A recording is a valid WAV file at every moment: read while the song
+// plays, and again after the driver was killed mid-song, it holds what was
+// played so far, and sox reads it.
+TEST_F(DriverTest, AKilledRecordingIsAPlayableFileOfWhatWasPlayed) {
+    std::string wav = runtime + "/out.wav";
+    setenv("SBFMDRV_OUTPUT", ("wav:" + wav).c_str(), 1);
+    load();
+    DriverConnection driver = connect();
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    ASSERT_EQ(getsockopt(driver.fd(), SOL_SOCKET, SO_PEERCRED, &peer, &size), 0);
+    StatusMemory status;
+    ASSERT_EQ(driver.call(1, 1, 0, 1, {}, status.fd, 0), 0);
+    ASSERT_EQ(driver.call(4, 1193), 0);  // 1000 ticks per second
+    ASSERT_EQ(driver.call(6, 0, 0, 0, longNote(100000)), 0);
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return status.at(0) != 0; }));
+    constexpr uint32_t blockBytes = 49716 / 50 * 4;
+    for (int look = 0; look < 2; ++look) {
+        std::this_thread::sleep_for(400ms);
+        if (look == 1) {
+            ASSERT_EQ(kill(peer.pid, SIGKILL), 0);
+            EXPECT_TRUE(driver.waitForClose(3000));
+        }
+        double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::vector<uint8_t> bytes = fileBytes(wav);
+        ASSERT_GE(bytes.size(), 44u);
+        uint32_t data = le32(bytes, 40);
+        EXPECT_EQ(le32(bytes, 4), 36 + data);
+        // The sizes follow the samples. While the driver writes, the file
+        // grows as it is read; once it is killed, at most the block it was
+        // writing is left uncounted.
+        EXPECT_LE(data, bytes.size() - 44) << "look " << look;
+        if (look == 1) {
+            EXPECT_LE(bytes.size() - 44 - data, blockBytes);
+        }
+        double seconds = double(data) / 4 / 49716;
+        EXPECT_GT(seconds, elapsed - 0.3) << "look " << look;
+        EXPECT_LT(seconds, elapsed + 0.1) << "look " << look;
+    }
+    std::string soxSays;
+    ASSERT_EQ(commandOutput("sox '" + wav + "' -n stat 2>&1", soxSays), 0) << soxSays;
+    EXPECT_NE(soxSays.find("Length (seconds):"), std::string::npos) << soxSays;
+    EXPECT_EQ(soxSays.find("Maximum amplitude:     0.000000"), std::string::npos) << soxSays;
+}
+
+struct DeviceCase {
+    const char *output;       // SBFMDRV_OUTPUT; nullptr leaves it unset
+    const char *audioDriver;  // SDL_AUDIODRIVER
+    bool explained;           // the silence is explained on the terminal
+};
+
+void PrintTo(const DeviceCase &c, std::ostream *out) {
+    *out << (c.output ? c.output : "(unset)") << " " << c.audioDriver;
+}
+
+class AudioDeviceTest : public DriverTest, public ::testing::WithParamInterface<DeviceCase> {
+protected:
+    void TearDown() override {
+        unsetenv("SDL_AUDIODRIVER");
+        DriverTest::TearDown();
+    }
+};
+
+// No test here ever opens a real sound card: the device either cannot open
+// or is SDL's dummy one.
+TEST_P(AudioDeviceTest, ASilentDeviceIsExplainedOnceAndTheDriverServes) {
+    const DeviceCase &c = GetParam();
+    if (c.output) {
+        setenv("SBFMDRV_OUTPUT", c.output, 1);
+    } else {
+        unsetenv("SBFMDRV_OUTPUT");
+    }
+    setenv("SDL_AUDIODRIVER", c.audioDriver, 1);
+    load();
+    const std::string start = "FM music: no audio device (", end = "); music is silent\n";
+    size_t at = output.find(start);
+    if (c.explained) {
+        ASSERT_NE(at, std::string::npos) << output;
+        EXPECT_NE(output.find(end, at), std::string::npos) << output;
+        EXPECT_EQ(output.find(start, at + 1), std::string::npos) << "said twice: " << output;
+    } else {
+        EXPECT_EQ(output.find("FM music:"), std::string::npos) << output;
+    }
+    DriverConnection driver = connect();
+    StatusMemory status;
+    ASSERT_EQ(driver.call(1, 1, 0, 1, {}, status.fd, 0), 0);
+    ASSERT_EQ(driver.call(4, 1193), 0);
+    ASSERT_EQ(driver.call(6, 0, 0, 0, longNote(200)), 0);
+    EXPECT_TRUE(waitFor([&] { return status.at(0) != 0; }, 500ms));
+    EXPECT_TRUE(waitFor([&] { return status.at(0) == 0; })) << "the song never ends";
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, AudioDeviceTest,
+                         ::testing::Values(DeviceCase{nullptr, "verbora-none", true},
+                                           DeviceCase{"sdl", "verbora-none", true},
+                                           DeviceCase{"null", "verbora-none", false},
+                                           DeviceCase{"sdl", "dummy", false}));
+
+// Renders a song with the emulator SBFMDRV_OPL names; the program's errors
+// in ERRORS.
+std::vector<uint8_t> renderWith(const char *emulator, const std::string &song,
+                                std::string &errors) {
+    std::string wav = testing::TempDir() + "/emulator.wav";
+    std::string command = std::string("SBFMDRV_OPL=") + emulator + " '" + support::driverProgram +
+                          "' --render '" + song + "' '" + wav + "' 2>&1";
+    EXPECT_EQ(commandOutput(command, errors), 0) << errors;
+    return fileBytes(wav);
+}
+
+double rms(const std::vector<uint8_t> &wav) {
+    double sum = 0;
+    size_t count = 0;
+    for (size_t i = 44; i + 1 < wav.size(); i += 2, ++count) {
+        double sample = int16_t(wav[i] | wav[i + 1] << 8);
+        sum += sample * sample;
+    }
+    return count ? std::sqrt(sum / double(count)) : 0;
+}
+
+TEST(Emulators, BothPlayTheSongForTheSameLengthEachInItsOwnVoice) {
+    std::string song = std::string(VERBORA_FIXTURES) + "/cmf/melodic.cmf", errors;
+    std::vector<uint8_t> nuked = renderWith("nuked", song, errors);
+    EXPECT_EQ(errors, "");
+    std::vector<uint8_t> dosbox = renderWith("dosbox", song, errors);
+    EXPECT_EQ(errors, "");
+    ASSERT_GT(nuked.size(), 44u);
+    EXPECT_EQ(dosbox.size(), nuked.size());
+    EXPECT_GT(rms(nuked), 300);
+    EXPECT_GT(rms(dosbox), 300);
+    EXPECT_NEAR(rms(dosbox) / rms(nuked), 1.0, 0.5) << "the same song, near the same loudness";
+    EXPECT_NE(dosbox, nuked) << "the same emulator twice";
+    std::vector<uint8_t> unknown = renderWith("ymf262", song, errors);
+    EXPECT_EQ(errors, "FM music: unknown SBFMDRV_OPL \"ymf262\"; using nuked\n");
+    EXPECT_EQ(unknown, nuked);
 }
 
 }  // namespace

@@ -43,6 +43,31 @@ TEST(WavWriter, SamplesAndSizesSurviveWritesLongerThanAChunk) {
     }
 }
 
+std::vector<uint8_t> fileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Read while still open, as a player of the recording or a kill would leave it.
+TEST(WavWriter, TheFileOnDiskCountsEveryWrittenBlockBeforeClose) {
+    std::string path = testing::TempDir() + "/wav_growing.wav";
+    fmdriver::WavWriter wav;
+    ASSERT_TRUE(wav.open(path, 48000, 2));
+    std::vector<uint8_t> bytes = fileBytes(path);
+    ASSERT_EQ(bytes.size(), 44u);
+    EXPECT_EQ(read32(bytes, 40), 0u);
+    std::vector<int16_t> block(1920, 1000);
+    for (uint32_t blocks = 1; blocks <= 3; ++blocks) {
+        ASSERT_TRUE(wav.write(block.data(), block.size()));
+        bytes = fileBytes(path);
+        uint32_t data = blocks * 2 * static_cast<uint32_t>(block.size());
+        ASSERT_EQ(bytes.size(), 44 + data);
+        EXPECT_EQ(read32(bytes, 4), 36 + data);
+        EXPECT_EQ(read32(bytes, 40), data);
+        EXPECT_EQ(bytes.back(), 1000 >> 8);
+    }
+}
+
 TEST(WavWriter, WriteWithoutAnOpenFileFails) {
     fmdriver::WavWriter wav;
     int16_t sample = 1;

@@ -196,12 +196,18 @@ TEST_F(LaunchTest, ADirectoryNamedLikeTheDriverIsNoMatch) {
 }
 
 // Nothing to ask about: the empty script would end the program if the
-// question came up.
-class NothingToAskTest : public LaunchTest, public ::testing::WithParamInterface<const char *> {};
+// question came up. A file is missing, or in its place stands a directory.
+struct MissingCase {
+    const char *name;
+    bool directoryInstead;
+};
+
+class NothingToAskTest : public LaunchTest, public ::testing::WithParamInterface<MissingCase> {};
 
 TEST_P(NothingToAskTest, MeansNoQuestionAndNoMusic) {
     dir_.putLoggingDriver(dir_.game());
-    fs::remove(dir_.game() / GetParam());
+    fs::remove(dir_.game() / GetParam().name);
+    if (GetParam().directoryInstead) fs::create_directory(dir_.game() / GetParam().name);
     sound::fmMusicOn = false;
     start("");
     ASSERT_TRUE(launch()) << "the question was asked";
@@ -210,8 +216,11 @@ TEST_P(NothingToAskTest, MeansNoQuestionAndNoMusic) {
     EXPECT_TRUE(consoleLines().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Missing, NothingToAskTest,
-                         ::testing::Values("voc1.cmf", "voc2.cmf", "voc3.cmf", "sbfmdrv.com"));
+INSTANTIATE_TEST_SUITE_P(
+    Missing, NothingToAskTest,
+    ::testing::Values(MissingCase{"voc1.cmf", false}, MissingCase{"voc2.cmf", false},
+                      MissingCase{"voc3.cmf", false}, MissingCase{"sbfmdrv.com", false},
+                      MissingCase{"voc1.cmf", true}, MissingCase{"voc3.cmf", true}));
 
 struct BrokenCase {
     fs::perms mode;

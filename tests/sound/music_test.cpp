@@ -161,6 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedSong{"TooShort", {'C', 'T', 'M'}, 220, " Error #220:  File not in CMF format "}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(MusicTest, ADirectoryNamedLikeTheSongIsAMissingSong) {
+    std::filesystem::create_directory("voc1.cmf");
+    sound::initMusic();
+    EXPECT_EQ(exitStatusOf([] { sound::startSong(1); }), 200);
+    EXPECT_EQ(lastConsoleLine(), " Error #200:  CMF file not found ");
+}
+
 TEST_F(MusicTest, HundredTwentyEightInstrumentsPlay) {
     writeSong("voc2.cmf", cmfFile(128));
     sound::initMusic();
@@ -238,6 +245,34 @@ TEST_F(MusicTest, ContinuePlaysTheSongAgainOnlyOnceItHasEnded) {
     sound::continueSong();
     EXPECT_EQ(driver_.functions(), (std::vector<uint16_t>{4, 2, 6}));
     EXPECT_NE(sound::musicStatus(), 0);
+}
+
+TEST_F(MusicTest, ADriverThatHasEndedLeavesTheGameSilentNotFailed) {
+    writeSong("voc2.cmf", cmfFile(2));
+    sound::initMusic();
+    sound::startSong(2);
+    // The driver ends mid-game: its vector goes and its link breaks.
+    unlink(fake::proto::vectorSocketPath(fake::proto::runtimeDirectory(), driverVector).c_str());
+    driver_.hangUpOn(4);
+    driver_.setStatus(0);
+    sound::continueSong();
+    EXPECT_FALSE(sound::driverFound);
+    EXPECT_EQ(sound::musicError, 0);
+    driver_.clearCalls();
+    sound::continueSong();
+    sound::startSong(1);
+    sound::stopSong();
+    EXPECT_TRUE(driver_.functions().empty());
+}
+
+TEST_F(MusicTest, APlayRefusedOverABrokenLinkIsStillError500) {
+    writeSong("voc2.cmf", cmfFile(2));
+    sound::initMusic();
+    sound::startSong(2);
+    // The link breaks but the driver still holds its vector: a real failure.
+    driver_.hangUpOn(6);
+    driver_.setStatus(0);
+    EXPECT_EQ(exitStatusOf([] { sound::continueSong(); }), 500 & 0xFF);
 }
 
 TEST_F(MusicTest, AFailedDriverResetLeavesTheGameSilent) {

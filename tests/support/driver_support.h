@@ -17,10 +17,12 @@ namespace support {
 
 inline const std::string driverProgram = std::string(VERBORA_GAME_DIR) + "/sbfmdrv.com";
 
-// Runs the driver program with PARAMETERS; answers its exit status (-1 when
-// it did not exit normally) and leaves its output and errors in OUTPUT.
-inline int runDriver(const std::string &parameters, std::string &output) {
-    std::string command = driverProgram + " " + parameters + " 2>&1";
+// Runs the driver program (PROGRAM, else the built one) with PARAMETERS;
+// answers its exit status (-1 when it did not exit normally) and leaves its
+// output and errors in OUTPUT.
+inline int runDriver(const std::string &parameters, std::string &output,
+                     const std::string &program = driverProgram) {
+    std::string command = "'" + program + "' " + parameters + " 2>&1";
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     output.clear();

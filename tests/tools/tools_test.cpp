@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,17 @@ struct Outcome {
 
 class ToolsTest : public ::testing::Test {
 protected:
+    // The tools run from a directory of their own, so that the driver program
+    // beside the built ones stays out of their search.
+    fs::path toolDirectory() const { return dir_.directory("tools"); }
+
     // Runs TOOL in the game directory with ARGS; the environment is the
     // fixture's.
     Outcome run(const std::string &tool, std::vector<std::string> args = {}) {
-        fs::path program = fs::path(VERBORA_GAME_DIR) / tool;
-        EXPECT_TRUE(fs::exists(program)) << "build " << tool << " first";
+        fs::path built = fs::path(VERBORA_GAME_DIR) / tool;
+        EXPECT_TRUE(fs::exists(built)) << "build " << tool << " first";
+        fs::path program = toolDirectory() / tool;
+        if (!fs::exists(program)) fs::copy_file(built, program);
         fs::path out = dir_.root() / "out.txt", err = dir_.root() / "err.txt";
         Outcome outcome;
         outcome.status =
@@ -61,28 +68,43 @@ INSTANTIATE_TEST_SUITE_P(Tools, ParameterTest,
                                            ParameterCase{"drvload", {"/u", "-"}, ""},
                                            ParameterCase{"drvunload", {"x"}, "/u"}));
 
-TEST_F(ToolsTest, TheSearchTriesHereThenSoundThenPath) {
+TEST_F(ToolsTest, TheSearchTriesHereThenSoundThenPathThenBesideTheTool) {
     fs::path sound = dir_.directory("sound"), bin = dir_.directory("bin");
-    dir_.putLoggingDriver(bin);
     dir_.setSound(dir_.directory("empty").string() + ";" + sound.string() + "/");
     dir_.setPath(bin.string());
-    run("drvload");  // only on PATH
+    dir_.putLoggingDriver(toolDirectory());
+    run("drvload");  // only beside the tool
+    dir_.putLoggingDriver(bin);
+    run("drvload");  // PATH before the tool's own directory
     dir_.putLoggingDriver(sound);
     run("drvload");  // Sound before PATH
     dir_.putLoggingDriver(dir_.game());
     run("drvload");  // here before Sound
-    EXPECT_EQ(dir_.driverRuns(),
-              (std::vector<std::string>{(bin / "sbfmdrv.com").string() + "|",
-                                        (sound / "sbfmdrv.com").string() + "|",
-                                        (dir_.game() / "sbfmdrv.com").string() + "|"}));
+    EXPECT_EQ(
+        dir_.driverRuns(),
+        (std::vector<std::string>{
+            (toolDirectory() / "sbfmdrv.com").string() + "|", (bin / "sbfmdrv.com").string() + "|",
+            (sound / "sbfmdrv.com").string() + "|", (dir_.game() / "sbfmdrv.com").string() + "|"}));
 }
 
-TEST_F(ToolsTest, NoDriverAnywhereRunsNothingAndSaysNothing) {
+TEST_F(ToolsTest, NoDriverAnywhereRunsNothingAndFails) {
     for (const char *tool : {"drvload", "drvunload"}) {
         Outcome outcome = run(tool);
-        EXPECT_EQ(outcome.status, 0) << tool;
-        EXPECT_EQ(outcome.out + outcome.err, "") << tool;
+        EXPECT_EQ(outcome.status, 1) << tool;
+        EXPECT_EQ(outcome.out, "") << tool;
+        EXPECT_EQ(outcome.err, "sbfmdrv.com not found\n") << tool;
     }
+}
+
+// The driver program's own answer is its own: a run that reached it is a
+// success of the tool.
+TEST_F(ToolsTest, ADriverThatEndsWithAFailureStillCountsAsRun) {
+    fs::path program = dir_.game() / "sbfmdrv.com";
+    std::ofstream(program) << "#!/bin/sh\necho 'FM music driver is not loaded'\nexit 1\n";
+    fs::permissions(program, fs::perms::owner_all);
+    Outcome outcome = run("drvunload");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "FM music driver is not loaded\n");
 }
 
 struct BrokenCase {
@@ -93,13 +115,14 @@ struct BrokenCase {
 
 class BrokenDriverTest : public ToolsTest, public ::testing::WithParamInterface<BrokenCase> {};
 
-TEST_P(BrokenDriverTest, WritesOnlyTheDosErrorAndEndsWithZero) {
+TEST_P(BrokenDriverTest, WritesOnlyTheDosErrorAndFails) {
     const BrokenCase &c = GetParam();
     dir_.putBrokenDriver(dir_.game(), c.mode, c.content);
     for (const char *tool : {"drvload", "drvunload"}) {
         Outcome outcome = run(tool);
-        EXPECT_EQ(outcome.status, 0) << tool;
-        EXPECT_EQ(outcome.out + outcome.err, std::string(c.line) + "\n") << tool;
+        EXPECT_EQ(outcome.status, 1) << tool;
+        EXPECT_EQ(outcome.out, "") << tool;
+        EXPECT_EQ(outcome.err, std::string(c.line) + "\n") << tool;
     }
 }
 
