@@ -37,11 +37,14 @@ enum Function : uint16_t {
 };
 constexpr uint16_t nothingPlaying = 1;
 constexpr uint16_t versionMajor = 1, versionMinor = 10;
-constexpr int releaseFrames = oplSampleRate;  // one second of notes dying away
+
+// The rate the music is rendered at: the page's audio device's, so that the
+// emulator itself resamples, as the resident program does for its device.
+int renderRate = oplSampleRate;
 
 class WorkerDriver {
 public:
-    WorkerDriver() {
+    WorkerDriver() : synth_(renderRate), releaseFrames_(renderRate) {
         synth_.sequencer().onStatus = [](uint8_t value) { verbora_driver_status(value); };
     }
 
@@ -97,7 +100,7 @@ public:
         if (!active()) return;
         synth_.render(stereo, frames);
         if (synth_.sequencer().playing()) {
-            tailFrames_ = releaseFrames;
+            tailFrames_ = releaseFrames_;
         } else {
             tailFrames_ -= frames;
         }
@@ -111,6 +114,7 @@ private:
     }
 
     Synth synth_;
+    int releaseFrames_;  // one second of notes dying away
     bool paused_ = false;
     int tailFrames_ = 0;
 };
@@ -139,13 +143,17 @@ EMSCRIPTEN_KEEPALIVE int verbora_driver_active() {
     return fmdriver::web::driver().active() ? 1 : 0;
 }
 
-// FRAMES stereo frames at the chip's rate into STEREO (zeroed by the caller).
+// FRAMES stereo frames at the render rate into STEREO (zeroed by the caller).
 EMSCRIPTEN_KEEPALIVE void verbora_driver_render(int16_t *stereo, int frames) {
     fmdriver::web::driver().render(stereo, frames);
 }
 
-EMSCRIPTEN_KEEPALIVE int verbora_driver_sample_rate() {
-    return fmdriver::oplSampleRate;
+// The render rate, before the first call; the rate in use is answered.
+EMSCRIPTEN_KEEPALIVE int verbora_driver_set_rate(int rate) {
+    static bool fixed = false;
+    if (!fixed && rate >= 8000 && rate <= 192000) fmdriver::web::renderRate = rate;
+    fixed = true;
+    return fmdriver::web::renderRate;
 }
 
 // "sbfmdrv.com --render IN OUT" of the worker: one pass of a song into a WAV

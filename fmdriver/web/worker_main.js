@@ -1,8 +1,8 @@
 // The worker's script around the driver: calls from the page are answered one
 // by one, the music is paced by a timer while it plays (the worker sleeps
 // otherwise), each status value goes to the page, and the audio, as float
-// stereo at the chip's rate, goes to the page's audio worklet through the
-// port the page hands over. Under Node the same program renders a song:
+// stereo at the page's audio rate, goes to the page's audio worklet through
+// the port the page hands over. Under Node the same program renders a song:
 //   node driver-worker.js --render IN.cmf OUT.wav
 (function () {
   // The wasm compiles synchronously, so the runtime may be up already.
@@ -109,7 +109,9 @@
 
   whenReady(function () {
     ready = true;
-    rate = _verbora_driver_sample_rate();
+    // The page names its audio device's rate: driver-worker.js?rate=48000.
+    var asked = Number(new URLSearchParams(self.location.search).get('rate')) || 0;
+    rate = _verbora_driver_set_rate(asked);
     waiting.forEach(handle);
     waiting = [];
     postMessage({ ready: true });

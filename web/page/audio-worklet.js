@@ -2,8 +2,8 @@
 // whose frequency changes at exact sample frames; messages { frame, hertz }
 // come from the page in time order, and each tone that sounds is reported
 // back once ({ hertz, frame }). "verbora-music" plays the FM driver's audio:
-// float stereo blocks at the chip's rate from the driver's worker, resampled
-// to the device's rate.
+// float stereo blocks from the driver's worker, at the device's rate (else
+// resampled to it).
 'use strict';
 
 class VerboraSpeaker extends AudioWorkletProcessor {

@@ -117,7 +117,8 @@
       if (driver.running()) { done(true); return; }
       var worker;
       try {
-        worker = new Worker('driver-worker.js');
+        startAudio();
+        worker = new Worker('driver-worker.js' + (audio ? '?rate=' + audio.sampleRate : ''));
       } catch (error) {
         done(false);
         return;
