@@ -3,7 +3,8 @@
 //   node web-bench.js SITE-DIR NATIVE-GAME-DIR
 // - navigation to the first frame on 127.0.0.1 (median of 5 fresh tabs);
 // - CPU of the whole browser (every chromium process) and of the tab's
-//   renderer, idle at the main menu over 10 s, in % of one core; the same
+//   renderer, idle at the main menu over 10 s (20 s after it came up), in %
+//   of one core; the same
 //   with the FM music playing, and the music's audio underruns;
 // - bytes a browser transfers, gzip-compressed: the game and the driver worker;
 // - the worker's song rendering (under Node) against the native driver's.
@@ -87,7 +88,9 @@ async function atMenu(browser, pid, url, music) {
   });
   await page.mouse.click(box.left + 320, box.top + 442);  // OK: the menu
   await page.waitForFunction(() => verbora.settled && verbora.events.length === 0);
-  await new Promise((resolve) => setTimeout(resolve, 3000));  // let the speaker rest
+  // Let the speaker's device rest and the browser finish optimising the
+  // program's code (a one-time cost of some seconds after loading).
+  await new Promise((resolve) => setTimeout(resolve, 20000));
   const shortBefore = await page.evaluate(() => verbora.driver.musicShort || 0);
   const tree = processTree(pid);
   const before = tree.map(([p]) => { try { return cpuTicks(p); } catch (e) { return 0; } });
