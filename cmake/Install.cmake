@@ -1,15 +1,21 @@
-# Installing Verbora, and the Debian package.
+# Installing Verbora, laid out as Debian's games policy has it (paths below PREFIX;
+# each directory is a cache variable, so another layout is one -D away):
 #
-#   PREFIX/bin/verbora                  launcher: runs lexigame in the player's game directory
-#   PREFIX/bin/{drvload,drvunload,sbfmdrv.com}   links to the programs below
-#   PREFIX/lib/verbora/                 lexigame, drvload, drvunload, sbfmdrv.com
-#   PREFIX/share/games/verbora/         word lists, pictures, songs
-#   PREFIX/share/applications/verbora.desktop, share/icons/hicolor/*/apps/verbora.png
-#   PREFIX/share/man/man1, man6         manual pages
-#   PREFIX/share/doc/verbora/           playing guide, notices, copyright
-set(VERBORA_PROGRAMS_DIR lib/verbora)
-set(VERBORA_DATA_DIR share/games/verbora)
-set(VERBORA_DOC_DIR share/doc/verbora)
+#   games/verbora                       launcher: runs lexigame in the player's game directory
+#   lib/games/verbora/                  lexigame, drvload, drvunload, sbfmdrv.com
+#   share/games/verbora/                word lists, pictures, songs
+#   share/applications/ID.desktop, share/metainfo/ID.metainfo.xml, share/icons/hicolor/*/apps/ID.png
+#   share/man/man6/                     manual pages
+#   share/doc/verbora/                  playing guide, licence, notices
+#
+# The driver tools are reached in the player's game directory (the launcher
+# links them there) or by their full path; no generic names go on PATH.
+set(VERBORA_INSTALL_BINDIR games CACHE STRING "Where the verbora launcher goes, below the prefix")
+set(VERBORA_PROGRAMS_DIR lib/games/verbora CACHE STRING "Where the programs go, below the prefix")
+set(VERBORA_DATA_DIR share/games/verbora CACHE STRING "Where the game data goes, below the prefix")
+set(VERBORA_DOC_DIR share/doc/verbora CACHE STRING "Where the documents go, below the prefix")
+option(VERBORA_INSTALL_LICENSE "Install LICENSE into the document directory" ON)
+set(VERBORA_APP_ID org.verbora.Verbora)
 set(VERBORA_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(VERBORA_STAGE_DIR ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${VERBORA_STAGE_DIR})
@@ -26,32 +32,26 @@ endforeach()
 install(FILES ${verbora_data_files} DESTINATION ${VERBORA_DATA_DIR})
 
 # The launcher finds the programs and the data relative to its own place.
-file(RELATIVE_PATH VERBORA_BIN_TO_PROGRAMS /prefix/bin /prefix/${VERBORA_PROGRAMS_DIR})
-file(RELATIVE_PATH VERBORA_BIN_TO_DATA /prefix/bin /prefix/${VERBORA_DATA_DIR})
+file(RELATIVE_PATH VERBORA_BIN_TO_PROGRAMS /prefix/${VERBORA_INSTALL_BINDIR}
+  /prefix/${VERBORA_PROGRAMS_DIR})
+file(RELATIVE_PATH VERBORA_BIN_TO_DATA /prefix/${VERBORA_INSTALL_BINDIR} /prefix/${VERBORA_DATA_DIR})
+set(VERBORA_VERSION ${PROJECT_VERSION})
 configure_file(${VERBORA_PACKAGING_DIR}/verbora.in ${VERBORA_STAGE_DIR}/verbora @ONLY)
-install(PROGRAMS ${VERBORA_STAGE_DIR}/verbora DESTINATION bin)
+install(PROGRAMS ${VERBORA_STAGE_DIR}/verbora DESTINATION ${VERBORA_INSTALL_BINDIR})
 
-# The driver tools are commands of their own; drvload finds sbfmdrv.com through PATH.
-foreach(program drvload drvunload sbfmdrv.com)
-  install(CODE "
-    set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${program}\")
-    file(REMOVE \"\${link}\")
-    file(CREATE_LINK \"${VERBORA_BIN_TO_PROGRAMS}/${program}\" \"\${link}\" SYMBOLIC)
-    message(STATUS \"Installing: \${link}\")")
-endforeach()
-
-# --- desktop entry and icon -------------------------------------------------------------------
-# The icon is the neon "Ve" of the title picture, cut out and scaled.
+# --- desktop entry, AppStream metainfo and icons ---------------------------------------------
+# The icon is the neon "Ve" of the title picture, cut out and scaled; the "r"
+# after it and the line below are blanked, so the lettering sits inside the square.
 add_executable(iconmake ${VERBORA_PACKAGING_DIR}/iconmake.cpp)
 target_link_libraries(iconmake PRIVATE verbora_pictures verbora_platform PkgConfig::PNG)
-set(VERBORA_ICON_SQUARE 74 48 164)
-set(VERBORA_ICON_SIZES 32 48 64 128 256)
+set(VERBORA_ICON_CUT 72 51 180 239 205)  # iconmake LEFT TOP SIDE CLEARX CLEARY
+set(VERBORA_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(icon_outputs)
 foreach(size ${VERBORA_ICON_SIZES})
-  set(icon ${VERBORA_STAGE_DIR}/icons/${size}x${size}/verbora.png)
+  set(icon ${VERBORA_STAGE_DIR}/icons/${size}x${size}/${VERBORA_APP_ID}.png)
   add_custom_command(OUTPUT ${icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${VERBORA_STAGE_DIR}/icons/${size}x${size}
-    COMMAND iconmake ${VERBORA_GAME_DIR}/neon2.pic ${VERBORA_ICON_SQUARE} ${size} ${icon}
+    COMMAND iconmake ${VERBORA_GAME_DIR}/neon2.pic ${VERBORA_ICON_CUT} ${size} ${icon}
     DEPENDS iconmake ${VERBORA_GAME_DIR}/neon2.pic pictures
     COMMENT "Making the ${size}x${size} icon"
     VERBATIM)
@@ -59,11 +59,26 @@ foreach(size ${VERBORA_ICON_SIZES})
   install(FILES ${icon} DESTINATION share/icons/hicolor/${size}x${size}/apps)
 endforeach()
 add_custom_target(verbora_icons ALL DEPENDS ${icon_outputs})
-install(FILES ${VERBORA_PACKAGING_DIR}/verbora.desktop DESTINATION share/applications)
+
+# The same icon, 64 px, compiled into lexigame for its window.
+set(VERBORA_WINDOW_ICON_SIDE 64)
+set(window_icon ${VERBORA_STAGE_DIR}/window_icon.inc)
+add_custom_command(OUTPUT ${window_icon}
+  COMMAND iconmake ${VERBORA_GAME_DIR}/neon2.pic ${VERBORA_ICON_CUT} ${VERBORA_WINDOW_ICON_SIDE}
+    ${window_icon}
+  DEPENDS iconmake ${VERBORA_GAME_DIR}/neon2.pic pictures
+  COMMENT "Making the window icon"
+  VERBATIM)
+add_custom_target(verbora_window_icon DEPENDS ${window_icon})
+add_dependencies(lexigame verbora_window_icon)
+target_include_directories(lexigame PRIVATE ${VERBORA_STAGE_DIR})
+target_compile_definitions(lexigame PRIVATE VERBORA_WINDOW_ICON_SIDE=${VERBORA_WINDOW_ICON_SIDE})
+install(FILES ${VERBORA_PACKAGING_DIR}/${VERBORA_APP_ID}.desktop DESTINATION share/applications)
+install(FILES ${VERBORA_PACKAGING_DIR}/${VERBORA_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
 # --- manual pages, compressed as Debian keeps them --------------------------------------------
 set(man_outputs)
-foreach(page lexigame.6 verbora.6 drvload.1 drvunload.1 sbfmdrv.com.1)
+foreach(page verbora.6 lexigame.6 drvload.6 drvunload.6 sbfmdrv.com.6)
   string(REGEX REPLACE ".*\\." "" section ${page})
   set(source ${CMAKE_SOURCE_DIR}/docs/man/${page})
   set(output ${VERBORA_STAGE_DIR}/man/${page}.gz)
@@ -79,8 +94,14 @@ endforeach()
 add_custom_target(verbora_manuals ALL DEPENDS ${man_outputs})
 
 # --- documents --------------------------------------------------------------------------------
+# The Debian package holds the licence in its copyright file instead.
 install(FILES ${CMAKE_SOURCE_DIR}/docs/playing.md ${CMAKE_SOURCE_DIR}/NOTICE-hershey.txt
-  ${VERBORA_PACKAGING_DIR}/copyright DESTINATION ${VERBORA_DOC_DIR})
+  DESTINATION ${VERBORA_DOC_DIR})
+file(GLOB verbora_screenshots ${CMAKE_SOURCE_DIR}/docs/screenshots/*.png)
+install(FILES ${verbora_screenshots} DESTINATION ${VERBORA_DOC_DIR}/screenshots)
+if(VERBORA_INSTALL_LICENSE)
+  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${VERBORA_DOC_DIR})
+endif()
 
 # --- the install test -------------------------------------------------------------------------
 if(VERBORA_TESTS)
@@ -88,35 +109,9 @@ if(VERBORA_TESTS)
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR}
     ${CMAKE_COMMAND})
   set_tests_properties(install.tree_and_launcher PROPERTIES TIMEOUT 120)
+  # The Debian package, built from a copy of the source (a few minutes on two cores).
+  add_test(NAME packaging.debian_package
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tests/packaging/package_test.sh ${CMAKE_SOURCE_DIR}
+    ${CMAKE_BINARY_DIR}/package-test)
+  set_tests_properties(packaging.debian_package PROPERTIES TIMEOUT 1200 SKIP_RETURN_CODE 77)
 endif()
-
-# --- Debian package: cpack in a build directory made without sanitizers ----------------------
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME verbora)
-set(CPACK_PACKAGE_VENDOR "Verbora developers")
-set(CPACK_PACKAGE_CONTACT "Verbora developers <verbora@example.org>" CACHE STRING
-  "Maintainer named in the Debian package")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "crossword word game for one to four players")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Verbora is a faithful port of a DOS-class crossword game: the same 640 x 480,
-16-colour screens, the same rules and texts. Players roll the die, move their tokens
-round the board and answer crossword clues to win the five coloured pieces; the
-Questions game is a solitaire drill. FM music comes from its own resident driver
-program, sbfmdrv.com, built on the Nuked OPL3 emulator of AdPlug; speaker tunes
-mark the moves.")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# Programs built with sanitizers would drag their run-time libraries into the package.
-if(VERBORA_SANITIZE)
-  set(refuse ${VERBORA_STAGE_DIR}/refuse-sanitized-package.cmake)
-  file(WRITE ${refuse} "message(FATAL_ERROR \"This build uses sanitizers; \
-make the package with packaging/build-deb.\")\n")
-  set(CPACK_PRE_BUILD_SCRIPTS ${refuse})
-endif()
-include(CPack)

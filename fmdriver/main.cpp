@@ -206,16 +206,32 @@ std::vector<std::string> words(int argc, char **argv) {
     return result;
 }
 
+constexpr const char *usage =
+    "Usage: sbfmdrv.com          load the FM music driver\n"
+    "       sbfmdrv.com /u       unload it\n"
+    "       sbfmdrv.com --render IN.cmf OUT.wav\n";
+
+// "--help" and "--version" as the first word answer before anything else.
+bool answerInfoRequest(int argc, char **argv) {
+    if (argc < 2) return false;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usage, stdout);
+    } else if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("sbfmdrv.com (Verbora) %s\n", VERBORA_VERSION);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (answerInfoRequest(argc, argv)) return 0;
     std::vector<std::string> args = words(argc, argv);
     if (args.empty()) return load();
     if (args.size() == 1 && (args[0] == "/u" || args[0] == "/U")) return unload();
     if (args.size() == 3 && args[0] == "--render") return render(args[1], args[2]);
-    std::fprintf(stderr,
-                 "usage: sbfmdrv.com          load the FM music driver\n"
-                 "       sbfmdrv.com /u       unload it\n"
-                 "       sbfmdrv.com --render IN.cmf OUT.wav\n");
+    std::fputs(usage, stderr);
     return 2;
 }

@@ -1,8 +1,11 @@
 // iconmake: the desktop icon, cut from the title picture. Reads a 640 x 480
-// 16-colour PCX file, takes a square of it, scales it to SIZE x SIZE by area
-// averaging, rounds the corners and writes an RGBA PNG.
+// 16-colour PCX file, takes a square of it, blanks the columns from CLEARX and
+// the rows from CLEARY on (so neighbouring letters and lines stay out),
+// scales the square to SIZE x SIZE by area averaging, rounds the corners and
+// writes an RGBA PNG, or, for an output ending in ".inc", the RGBA bytes as a
+// C initialiser list (the window icon compiled into the game).
 //
-//   iconmake PICTURE LEFT TOP SIDE SIZE OUTPUT.png
+//   iconmake PICTURE LEFT TOP SIDE CLEARX CLEARY SIZE OUTPUT.png|OUTPUT.inc
 #include <png.h>
 
 #include <algorithm>
@@ -28,6 +31,7 @@ constexpr int PlaneBytes = Width / 8;
 
 struct Square {
     int left, top, side;
+    int clearX, clearY;  // columns and rows from here on count as background
 };
 
 using Indices = std::vector<uint8_t>;  // Width x Height colour indices
@@ -101,7 +105,10 @@ Rgba scaleSquare(const Indices &pixels, Square from, int size) {
                 double wy = std::min<double>(sy + 1, y1) - std::max<double>(sy, y0);
                 for (int sx = static_cast<int>(x0); sx < std::ceil(x1); ++sx) {
                     double w = wy * (std::min<double>(sx + 1, x1) - std::max<double>(sx, x0));
-                    const auto &c = palette[pixels[static_cast<std::size_t>(sy) * Width + sx]];
+                    uint8_t index = sx >= from.clearX || sy >= from.clearY
+                                        ? 0
+                                        : pixels[static_cast<std::size_t>(sy) * Width + sx];
+                    const auto &c = palette[index];
                     sum[0] += w * c.r, sum[1] += w * c.g, sum[2] += w * c.b;
                     weight += w;
                 }
@@ -150,6 +157,21 @@ bool writePng(const std::string &path, const Rgba &image, int size) {
     return std::fflush(file.get()) == 0 && !std::ferror(file.get());
 }
 
+// The bytes as "0x12," lines of sixteen, for an array initialiser.
+bool writeInitialiser(const std::string &path, const Rgba &image) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "w"));
+    if (!file) return false;
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        std::fprintf(file.get(), "0x%02x,%s", image[i], i % 16 == 15 ? "\n" : "");
+    }
+    return std::fflush(file.get()) == 0 && !std::ferror(file.get());
+}
+
+bool endsWith(const std::string &text, const std::string &tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 bool parseNumber(const char *text, int low, int high, int &value) {
     char *end = nullptr;
     long number = std::strtol(text, &end, 10);
@@ -161,11 +183,14 @@ bool parseNumber(const char *text, int low, int high, int &value) {
 int run(int argc, char **argv) {
     Square from{};
     int size = 0;
-    if (argc != 7 || !parseNumber(argv[2], 0, Width - 1, from.left) ||
+    if (argc != 9 || !parseNumber(argv[2], 0, Width - 1, from.left) ||
         !parseNumber(argv[3], 0, Height - 1, from.top) ||
-        !parseNumber(argv[4], 1, Height, from.side) || !parseNumber(argv[5], 1, 1024, size) ||
+        !parseNumber(argv[4], 1, Height, from.side) ||
+        !parseNumber(argv[5], 0, Width, from.clearX) ||
+        !parseNumber(argv[6], 0, Height, from.clearY) || !parseNumber(argv[7], 1, 1024, size) ||
         from.left + from.side > Width || from.top + from.side > Height) {
-        std::fprintf(stderr, "usage: iconmake PICTURE LEFT TOP SIDE SIZE OUTPUT.png\n");
+        std::fprintf(stderr,
+                     "usage: iconmake PICTURE LEFT TOP SIDE CLEARX CLEARY SIZE OUTPUT.png|.inc\n");
         return 2;
     }
     std::vector<uint8_t> bytes;
@@ -174,8 +199,12 @@ int run(int argc, char **argv) {
         std::fprintf(stderr, "iconmake: %s is not a 640 x 480 16-colour PCX picture\n", argv[1]);
         return 1;
     }
-    if (!writePng(argv[6], scaleSquare(pixels, from, size), size)) {
-        std::fprintf(stderr, "iconmake: cannot write %s\n", argv[6]);
+    std::string output = argv[8];
+    Rgba image = scaleSquare(pixels, from, size);
+    bool written =
+        endsWith(output, ".inc") ? writeInitialiser(output, image) : writePng(output, image, size);
+    if (!written) {
+        std::fprintf(stderr, "iconmake: cannot write %s\n", output.c_str());
         return 1;
     }
     return 0;

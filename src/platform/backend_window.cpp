@@ -20,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/screen.h"
+#include "platform/window_icon.h"
 
 namespace platform::detail {
 
@@ -89,6 +90,26 @@ private:
     bool waiting_ = false;
 };
 
+// Docks and task bars match the window to the desktop entry by its class
+// (X11 WM_CLASS, Wayland app id); SDL reads these when video starts. A class
+// set in the environment wins. The sound server shows the name.
+void announceWindowClass() {
+    setenv("SDL_VIDEO_X11_WMCLASS", "verbora", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.verbora.Verbora", 0);
+    SDL_SetHint(SDL_HINT_APP_NAME, "Verbora");
+}
+
+void showWindowIcon(SDL_Window *window) {
+    WindowIcon icon = windowIcon();
+    if (!icon.rgba) return;
+    SDL_Surface *surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t *>(icon.rgba), icon.side, icon.side,
+                                           32, icon.side * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 class WindowBackend : public Backend {
 public:
     WindowBackend() : start_(std::chrono::steady_clock::now()) {}
@@ -96,6 +117,7 @@ public:
 
     int openScreen(std::string &reason) override {
         if (window_) return grOk;
+        announceWindowClass();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             reason = std::string("no display: ") + SDL_GetError();
             return grNotDetected;
@@ -233,6 +255,7 @@ private:
         if (settings().fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow("Verbora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    screen::Width * scale, screen::Height * scale, flags);
+        if (window_) showWindowIcon(window_);
         if (window_) renderer_ = createRenderer();
         if (renderer_) {
             SDL_RenderSetLogicalSize(renderer_, screen::Width, screen::Height);

@@ -8,7 +8,14 @@ set -u
 build=${1:?usage: install_test.sh BUILD-DIRECTORY [CMAKE]}
 cmake=${2:-cmake}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/verbora-install.XXXXXX") || exit 1
-trap 'rm -rf "$tmp"' EXIT
+# A driver that a faulty --help loaded must not outlive the test.
+cleanup() {
+    if [ -x "$tmp/empty/sbfmdrv.com" ]; then
+        XDG_RUNTIME_DIR="$tmp/info-run" "$tmp/empty/sbfmdrv.com" /u >/dev/null 2>&1
+    fi
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
 
 failures=0
 fail() {
@@ -40,38 +47,65 @@ png_size() {
     }
 }
 
-# --- the installed tree -----------------------------------------------------------------------
+# --- the installed tree: Debian's games layout ------------------------------------------------
 prefix=$tmp/prefix
 install_into "$prefix"
+lib=$prefix/lib/games/verbora
+id=org.verbora.Verbora
 
-check "bin/verbora is an executable script" test -x "$prefix/bin/verbora"
-check "bin/verbora starts with #!/bin/sh" sh -c 'head -n1 "$1" | grep -qx "#!/bin/sh"' sh "$prefix/bin/verbora"
+check "games/verbora is an executable script" test -x "$prefix/games/verbora"
+check "games/verbora starts with #!/bin/sh" sh -c 'head -n1 "$1" | grep -qx "#!/bin/sh"' sh "$prefix/games/verbora"
 for p in $programs; do
-    check "lib/verbora/$p is executable" test -x "$prefix/lib/verbora/$p"
-done
-for p in drvload drvunload sbfmdrv.com; do
-    check "bin/$p is a relative link to lib/verbora/$p" \
-        test "$(readlink "$prefix/bin/$p")" = "../lib/verbora/$p"
-    check "bin/$p leads to a program" test -x "$prefix/bin/$p"
+    check "lib/games/verbora/$p is executable" test -x "$lib/$p"
+    check "no generic $p on PATH" test ! -e "$prefix/bin/$p" -a ! -e "$prefix/games/$p"
 done
 for f in $data; do
     check "share/games/verbora/$f is installed" test -s "$prefix/share/games/verbora/$f"
     check "share/games/verbora/$f is the built file" cmp -s "$prefix/share/games/verbora/$f" "$build/game/$f"
 done
-check "desktop entry runs verbora" grep -qx 'Exec=verbora' "$prefix/share/applications/verbora.desktop"
-check "desktop entry names the icon" grep -qx 'Icon=verbora' "$prefix/share/applications/verbora.desktop"
-for size in 32 48 64 128 256; do
-    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/verbora.png
+desktop=$prefix/share/applications/$id.desktop
+check "desktop entry runs verbora" grep -qx 'Exec=verbora' "$desktop"
+check "desktop entry names the icon" grep -qx "Icon=$id" "$desktop"
+check "desktop entry names the window class" grep -qx 'StartupWMClass=verbora' "$desktop"
+check "metainfo names the desktop entry" \
+    grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$prefix/share/metainfo/$id.metainfo.xml"
+for size in 16 22 24 32 48 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
     check "icon ${size}x${size} is a PNG of that size" test "$(png_size "$icon")" = "${size}x${size}"
 done
-for page in man6/lexigame.6 man6/verbora.6 man1/drvload.1 man1/drvunload.1 man1/sbfmdrv.com.1; do
-    file=$prefix/share/man/$page.gz
-    check "manual page $page is valid gzip" gzip -t "$file"
-    check "manual page $page is roff" sh -c 'gzip -dc "$1" | grep -q "^\.\(TH\|so\) "' sh "$file"
+for page in verbora lexigame drvload drvunload sbfmdrv.com; do
+    file=$prefix/share/man/man6/$page.6.gz
+    check "manual page $page.6 is valid gzip" gzip -t "$file"
+    check "manual page $page.6 is a page of its own" sh -c 'gzip -dc "$1" | grep -q "^\.TH "' sh "$file"
 done
-for doc in playing.md NOTICE-hershey.txt copyright; do
+for doc in playing.md NOTICE-hershey.txt LICENSE screenshots/menu.png; do
     check "doc $doc is installed" test -s "$prefix/share/doc/verbora/$doc"
 done
+
+# --- --help and --version: answered before anything else --------------------------------------
+# No HOME, no display and no game files: only the answer can give status 0.
+mkdir -p "$tmp/empty" "$tmp/info-run"
+chmod 700 "$tmp/info-run"
+cp "$lib/sbfmdrv.com" "$tmp/empty/"
+for program in "$prefix/games/verbora" "$lib/lexigame" "$lib/drvload" "$lib/drvunload" \
+    "$lib/sbfmdrv.com"; do
+    name=${program##*/}
+    for word in --help --version; do
+        (cd "$tmp/empty" && env -u HOME -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME \
+            XDG_RUNTIME_DIR="$tmp/info-run" SBFMDRV_OUTPUT=null \
+            timeout 20 "$program" "$word" >"$tmp/info.out" 2>"$tmp/info.err")
+        status=$?
+        check "$name $word ends with 0 (got $status: $(cat "$tmp/info.err"))" test "$status" = 0
+        check "$name $word writes nothing on standard error" test ! -s "$tmp/info.err"
+        case $word in
+            --help) check "$name --help prints a usage" grep -q "^Usage: $name" "$tmp/info.out" ;;
+            --version) check "$name --version prints the version" \
+                grep -qx "$name (Verbora) [0-9][0-9.]*" "$tmp/info.out" ;;
+        esac
+    done
+done
+check "no driver was loaded and no game file made by --help or --version" \
+    test -z "$(ls -A "$tmp/info-run")" -a "$(ls -A "$tmp/empty")" = sbfmdrv.com
 
 # --- the launcher -----------------------------------------------------------------------------
 mkdir -p "$tmp/home" "$tmp/run"
@@ -102,7 +136,7 @@ game=$tmp/home/.local/share/verbora
 xdg=
 # "-" refuses the music, so the game goes straight to the title; the other
 # words must reach the game untouched (no globbing, no evaluation).
-run_verbora "$tmp/quit.txt" "$prefix/bin/verbora" - '$(touch pwned)' '*' "a b"
+run_verbora "$tmp/quit.txt" "$prefix/games/verbora" - '$(touch pwned)' '*' "a b"
 status=$?
 check "verbora - ... ends with exit status 0 (got $status: $(cat "$tmp/out.log"))" test "$status" = 0
 check "the game ran in ~/.local/share/verbora" test -s "$game/first.png"
@@ -123,13 +157,13 @@ click 490 457
 wait 1
 key x
 EOF
-run_verbora "$tmp/board.txt" "$prefix/bin/verbora" -
+run_verbora "$tmp/board.txt" "$prefix/games/verbora" -
 check "a board game keeps its settings in that xvoc.ini ($(cat "$game/xvoc.ini"))" \
     grep -qx 'players = 3' "$game/xvoc.ini"
 check "the command-line words were not evaluated" test ! -e "$game/pwned" -a ! -e "$tmp/home/pwned"
 for f in $programs; do
     check "game dir links $f to the install" \
-        test "$(readlink "$game/$f")" = "$(cd "$prefix/lib/verbora" && pwd -P)/$f"
+        test "$(readlink "$game/$f")" = "$(cd "$lib" && pwd -P)/$f"
 done
 for f in $data; do
     check "game dir links $f to the install" \
@@ -139,7 +173,7 @@ refused=$tmp/refused.png
 cp "$game/first.png" "$refused"
 
 # Without "-" the game asks about the music first: the first screen differs.
-run_verbora "$tmp/quit.txt" "$prefix/bin/verbora"
+run_verbora "$tmp/quit.txt" "$prefix/games/verbora"
 check "verbora without words asks first, so the script runs out (status $?)" \
     grep -q 'script: out of input' "$tmp/out.log"
 check "the command-line words changed what the game did" differ "$game/first.png" "$refused"
@@ -153,7 +187,7 @@ ln -sfn "$tmp/home/elsewhere" "$game/f3.001"
 prefix2=$tmp/moved
 install_into "$prefix2"
 mkdir -p "$tmp/path"
-ln -s "$prefix2/bin/verbora" "$tmp/path/verbora"  # started through a link on PATH
+ln -s "$prefix2/games/verbora" "$tmp/path/verbora"  # started through a link on PATH
 (PATH="$tmp/path:$PATH" && run_verbora "$tmp/quit.txt" verbora -)
 status=$?
 check "verbora through a link on PATH ends with 0 (got $status: $(cat "$tmp/out.log"))" test "$status" = 0
@@ -163,14 +197,14 @@ check "a link into a vanished install is removed" test ! -L "$game/old.001"
 check "a changed link is put back" \
     test "$(readlink "$game/f3.001")" = "$(cd "$prefix2/share/games/verbora" && pwd -P)/f3.001"
 check "links follow the new install" \
-    test "$(readlink "$game/lexigame")" = "$(cd "$prefix2/lib/verbora" && pwd -P)/lexigame"
+    test "$(readlink "$game/lexigame")" = "$(cd "$prefix2/lib/games/verbora" && pwd -P)/lexigame"
 rm "$game/xvoc.ini"
-run_verbora "$tmp/quit.txt" "$prefix2/bin/verbora" -
+run_verbora "$tmp/quit.txt" "$prefix2/games/verbora" -
 check "a deleted xvoc.ini is not made again" test ! -e "$game/xvoc.ini"
 
 # An install into ~/.local keeps its data apart from the player's directory.
 install_into "$tmp/home/.local"
-run_verbora "$tmp/quit.txt" "$tmp/home/.local/bin/verbora" -
+run_verbora "$tmp/quit.txt" "$tmp/home/.local/games/verbora" -
 status=$?
 check "verbora from ~/.local ends with 0 (got $status: $(cat "$tmp/out.log"))" test "$status" = 0
 check "the player's directory links the data of ~/.local" \
@@ -178,24 +212,24 @@ check "the player's directory links the data of ~/.local" \
 
 # XDG_DATA_HOME, when absolute, holds the game directory.
 xdg=$tmp/xdg
-run_verbora "$tmp/quit.txt" "$prefix/bin/verbora" -
+run_verbora "$tmp/quit.txt" "$prefix/games/verbora" -
 check "with XDG_DATA_HOME the game runs in \$XDG_DATA_HOME/verbora" test -s "$xdg/verbora/first.png"
 check "the first start there puts an xvoc.ini in \$XDG_DATA_HOME/verbora" test -f "$xdg/verbora/xvoc.ini"
 xdg=relative/data
 rm -f "$game/first.png"
-(cd "$tmp" && run_verbora "$tmp/quit.txt" "$prefix/bin/verbora" -)
+(cd "$tmp" && run_verbora "$tmp/quit.txt" "$prefix/games/verbora" -)
 check "a relative XDG_DATA_HOME is ignored" test -s "$game/first.png" -a ! -e "$tmp/relative"
 xdg=
 
 # No HOME and no XDG_DATA_HOME: a clear message, no game.
-env -u HOME -u XDG_DATA_HOME "$prefix/bin/verbora" >"$tmp/out.log" 2>&1
+env -u HOME -u XDG_DATA_HOME "$prefix/games/verbora" >"$tmp/out.log" 2>&1
 status=$?
 check "without HOME the launcher fails (status $status)" test "$status" = 1
 check "without HOME the launcher says why" grep -q 'HOME is not set' "$tmp/out.log"
 
-# drvunload on PATH finds sbfmdrv.com there and lets it answer.
-env -u Sound XDG_RUNTIME_DIR="$tmp/run" PATH="$prefix/bin:/usr/bin:/bin" \
-    sh -c 'cd "$1" && drvunload' sh "$tmp" >"$tmp/out.log" 2>&1
+# drvunload in the player's game directory finds sbfmdrv.com there and lets it answer.
+env -u Sound XDG_RUNTIME_DIR="$tmp/run" PATH=/usr/bin:/bin \
+    sh -c 'cd "$1" && ./drvunload' sh "$game" >"$tmp/out.log" 2>&1
 status=$?
 check "drvunload ends with 0 (got $status)" test "$status" = 0
 check "drvunload ran the driver program (got: $(cat "$tmp/out.log"))" \
