@@ -45,8 +45,12 @@ TEST(PageKeys, KeyValuesGiveBiosBytes) {
     for (const PageKeyCase &c : cases) {
         platform::detail::KeyBytes key = platform::detail::biosKeyFromDom({c.key, c.ctrl, c.alt});
         EXPECT_EQ(key.count, c.count) << c.key;
-        if (c.count >= 1) EXPECT_EQ(key.bytes[0], c.first) << c.key;
-        if (c.count == 2) EXPECT_EQ(key.bytes[1], c.second) << c.key;
+        if (c.count >= 1) {
+            EXPECT_EQ(key.bytes[0], c.first) << c.key;
+        }
+        if (c.count == 2) {
+            EXPECT_EQ(key.bytes[1], c.second) << c.key;
+        }
     }
 }
 
