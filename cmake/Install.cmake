@@ -109,6 +109,12 @@ if(VERBORA_TESTS)
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR}
     ${CMAKE_COMMAND})
   set_tests_properties(install.tree_and_launcher PROPERTIES TIMEOUT 120)
+  # The README's commands without a package configure on a machine that has
+  # no Google Benchmark.
+  add_test(NAME install.configures_without_benchmark
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/no_benchmark_test.sh ${CMAKE_SOURCE_DIR}
+    ${CMAKE_BINARY_DIR}/configure-without-benchmark ${CMAKE_COMMAND})
+  set_tests_properties(install.configures_without_benchmark PROPERTIES TIMEOUT 120)
   # The Debian package, built from a copy of the source (a few minutes on two cores).
   add_test(NAME packaging.debian_package
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/packaging/package_test.sh ${CMAKE_SOURCE_DIR}

@@ -112,11 +112,25 @@ int Sequencer::soundingVoices() const {
 }
 
 void Sequencer::tick() {
+    runDueEvents();
+    if (playing_) --wait_;
+}
+
+void Sequencer::advance(uint64_t count) {
+    while (count > 0 && playing_) {
+        runDueEvents();
+        if (!playing_) return;
+        uint32_t idle = static_cast<uint32_t>(std::min<uint64_t>(count, wait_));
+        wait_ -= idle;
+        count -= idle;
+    }
+}
+
+void Sequencer::runDueEvents() {
     while (playing_ && wait_ == 0) {
         runEvent();
         if (playing_ && !readDelta(wait_)) finish();
     }
-    if (playing_) --wait_;
 }
 
 bool Sequencer::readByte(uint8_t &value) {

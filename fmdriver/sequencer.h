@@ -36,6 +36,9 @@ public:
 
     // One clock tick: runs the events due now and counts down to the next.
     void tick();
+    // COUNT clock ticks at once, the same as COUNT calls of tick(), with the
+    // ticks between events counted off in one step.
+    void advance(uint64_t count);
 
     // Called with each new status value (0xFF playing, marker values, 0 ended).
     std::function<void(uint8_t)> onStatus;
@@ -60,6 +63,7 @@ private:
         uint8_t blockFnumHigh = 0;
     };
 
+    void runDueEvents();
     bool readByte(uint8_t &value);
     bool readDelta(uint32_t &delta);
     void runEvent();

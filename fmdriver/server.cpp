@@ -51,10 +51,11 @@ bool bindTo(int fd, const std::string &path) {
 // A socket file nobody listens on any more.
 bool isStaleSocket(const std::string &path) {
     struct stat st {};
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) return false;
     if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     bool refused = connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 &&

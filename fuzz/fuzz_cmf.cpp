@@ -2,7 +2,8 @@
 // clock divisor, the transposition and the instrument count, then come the
 // instrument table and the music data. Input that starts with "CTMF" is taken
 // as a whole CMF file instead, the way the driver's renderer reads one. The
-// music runs to its end or for a bounded number of clock ticks.
+// first events sound through the clock and the emulated chip; then the song
+// runs to its end or stops after a bounded number of clock ticks.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,8 +14,13 @@
 
 namespace {
 
-constexpr int64_t tickLimit = 50000;
-constexpr int block = 64;
+// About 43 seconds of a song at 96 ticks a second: every kind of event and
+// the voice allocation come round long before. The ticks between events are
+// counted off at once, so an input costs what its events cost.
+constexpr uint64_t tickLimit = 4096;
+// Frames computed by the chip: the first events sounding, with the clock
+// mapping ticks to frames at the input's divisor.
+constexpr int block = 16;
 
 struct Setup {
     uint16_t divisor = 0;
@@ -51,12 +57,6 @@ bool fromRawParts(const uint8_t *data, size_t size, Setup &setup) {
     return true;
 }
 
-// Ticks per rendered frame grow as the divisor shrinks; bound the ticks, not the frames.
-int64_t frameLimit(uint16_t divisor) {
-    uint16_t d = divisor ? divisor : fmdriver::defaultClockDivisor;
-    return tickLimit * d * fmdriver::oplSampleRate / fmdriver::timerFrequency + block;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -71,12 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     sequencer.setInstruments(setup.instruments, setup.instrumentCount);
     sequencer.start(std::move(setup.music));
     int16_t samples[2 * block];
-    int64_t frames = frameLimit(setup.divisor);
-    // The first block is computed by the chip, the rest only moves time on.
     synth->render(samples, block);
-    for (int64_t done = block; sequencer.playing() && done < frames; done += 4096) {
-        synth->render(nullptr, 4096);
-    }
+    sequencer.advance(tickLimit);
     sequencer.stop();
     if (sequencer.playing() || sequencer.soundingVoices() != 0) __builtin_trap();
     return 0;

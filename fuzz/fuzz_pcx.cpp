@@ -1,51 +1,67 @@
-// Any bytes as a picture file: read from a file, decoded and shown on the
-// 640 x 480 screen the way the game shows its pictures.
-#include <unistd.h>
-
+// Any bytes as a picture file: the header parsed, every line decoded and each
+// plane row written through the VGA registers into video memory, as the game
+// shows its pictures. Video memory is four bare planes here, so an input
+// costs its decoding, not the drawing of a screen.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <string>
+#include <cstring>
+#include <memory>
 
+#include "pictures/pcx_codec.h"
+#include "pictures/pcx_picture.h"
 #include "pictures/pictures.h"
-#include "platform/graph.h"
-#include "platform/screen.h"
 #include "platform/testing.h"
 
 namespace {
 
-const std::string &picturePath() {
-    static const std::string path = "/tmp/vfz" + std::to_string(getpid()) + ".pcx";
-    return path;
+using platform::testing::BarePlanes;
+
+constexpr std::size_t rowBytes = 80;
+constexpr uint8_t untouched = 0x5A;
+
+BarePlanes &videoMemory() {
+    static BarePlanes *planes = [] {
+        auto *made = new BarePlanes;
+        for (auto &plane : *made) std::memset(plane.data(), untouched, plane.size());
+        platform::testing::useBarePlanes(made);
+        if (!pictures::detectAdapter() || !pictures::vgaPresent) __builtin_trap();
+        return made;
+    }();
+    return *planes;
 }
 
-void startGraphics() {
-    platform::testing::startScript("");
-    platform::RegisterBGIdriver(platform::EgaVgaDriverProc());
-    int driver = platform::VGA, mode = platform::VGAHi;
-    platform::InitGraph(driver, mode, "");
-    if (!pictures::detectAdapter()) __builtin_trap();
+// Whether the last byte of every plane row (columns 632 to 639) is as it
+// was; it is made so again for the next input. A check of the target's own,
+// so the fuzzer's coverage does not count it.
+__attribute__((no_sanitize("coverage"))) bool lastColumnsUntouched(BarePlanes &planes) {
+    bool same = true;
+    for (auto &plane : planes) {
+        for (std::size_t at = rowBytes - 1; at < plane.size(); at += rowBytes) {
+            same = same && plane[at] == untouched;
+            plane[at] = untouched;
+        }
+    }
+    return same;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static bool started = (startGraphics(), true);
-    (void)started;
-    const std::string &path = picturePath();
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-    pictures::showPicture(path);
-    std::remove(path.c_str());
-    // Whatever the file held, the screen is left in the default colours.
-    const auto &colours = platform::screen::colours();
-    const auto &defaults = platform::screen::defaultColours();
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        bool same = colours[i].r == defaults[i].r && colours[i].g == defaults[i].g &&
-                    colours[i].b == defaults[i].b;
-        if (!same) __builtin_trap();
-    }
+    BarePlanes &planes = videoMemory();
+    // A larger file is refused before it is read.
+    if (size > pictures::MaxPictureFileSize) return 0;
+    // One picture object for every input: its construction does not depend on
+    // the file.
+    static pictures::PcxPicture *picture = pictures::PcxPicture::construct().release();
+    if (!picture) __builtin_trap();
+    // The file image exactly as large as the file, as the picture reads it.
+    picture->fileSize = static_cast<int32_t>(size);
+    picture->fileData.reset(new uint8_t[size > 0 ? size : 1]);
+    if (size > 0) std::memcpy(picture->fileData.get(), data, size);
+    picture->parseHeader();
+    picture->display();
+    // A picture of at most 640 pixels a line never draws the last 8 columns.
+    bool narrow = picture->header.bytesPerLine <= rowBytes;
+    if (!lastColumnsUntouched(planes) && narrow) __builtin_trap();
     return 0;
 }

@@ -55,8 +55,12 @@ struct Driver {
         socketPath = fmdriver::protocol::vectorSocketPath(directory, vector);
         ended = false;
         thread = std::thread([this, listenFd, vector] {
-            fmdriver::Server server(listenFd, vector, socketPath, player);
-            server.run(stopPipe[0]);
+            {
+                // Gone before "ended" is seen, so no input's leak check
+                // catches the server half destroyed.
+                fmdriver::Server server(listenFd, vector, socketPath, player);
+                server.run(stopPipe[0]);
+            }
             ended = true;
         });
     }

@@ -3,6 +3,7 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,16 +30,19 @@ bool directoryIsSafe(const std::string &path, std::string *reason) {
     return true;
 }
 
+// Whether the sockets of DIRECTORY have paths short enough for a Unix socket
+// address.
+bool holdsSocketPaths(const std::string &directory) {
+    return vectorSocketPath(directory, lastVector).size() < sizeof(sockaddr_un{}.sun_path);
+}
+
 }  // namespace
 
 std::string runtimeDirectory(std::string *reason) {
     std::string path;
     const char *xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && *xdg) {
-        path = std::string(xdg) + "/verbora";
-    } else {
-        path = "/tmp/verbora-" + std::to_string(getuid());
-    }
+    if (xdg && *xdg) path = std::string(xdg) + "/verbora";
+    if (path.empty() || !holdsSocketPaths(path)) path = "/tmp/verbora-" + std::to_string(getuid());
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         setReason(reason, path + ": " + std::strerror(errno));
         return {};

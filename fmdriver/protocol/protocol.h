@@ -58,9 +58,10 @@ constexpr uint16_t errorAnswer = 0xFFFF;  // AX for an unknown function or a bad
 // closes its vector and ends ("sbfmdrv.com /u").
 constexpr uint16_t unloadFunction = 0xFF00;
 
-// The per-user runtime directory: $XDG_RUNTIME_DIR/verbora, else
-// /tmp/verbora-UID; created with mode 0700; refused (empty answer, reason set)
-// when it belongs to another user or others can write it.
+// The per-user runtime directory: $XDG_RUNTIME_DIR/verbora, else (also when
+// that is too long for a socket path) /tmp/verbora-UID; created with mode
+// 0700; refused (empty answer, reason set) when it belongs to another user
+// or others can write it.
 std::string runtimeDirectory(std::string *reason = nullptr);
 std::string vectorSocketPath(const std::string &directory, uint8_t vector);
 

@@ -70,10 +70,11 @@ void PcxPicture::display() {
 // Rows whose data run out before the line is complete are not drawn.
 void PcxPicture::displayRows(int firstRow, int lastRow) {
     std::size_t position = PcxHeaderSize;
+    int planes = drawablePlanes();
     for (int row = firstRow; row <= lastRow; ++row) {
         if (!decodeLine(position)) return;
         if (header.nPlanes > 1) {
-            for (int plane = 0; plane < header.nPlanes; ++plane) {
+            for (int plane = 0; plane < planes; ++plane) {
                 selectWritePlane(static_cast<uint8_t>(plane));
                 copyPlaneRow(row, plane);
             }
@@ -173,6 +174,16 @@ void PcxPicture::copyPlaneRow(int row, int plane) {
 
 FileBytes PcxPicture::fileBytes() const {
     return FileBytes{fileData.get(), fileData ? static_cast<std::size_t>(fileSize) : 0};
+}
+
+// The planes of a line that copyPlaneRow can draw: those that start inside
+// the line buffer, and none when a plane row is a byte or less (its last
+// byte is never drawn). A header that claims 255 planes costs no more than
+// the planes the buffer holds.
+int PcxPicture::drawablePlanes() const {
+    if (header.bytesPerLine <= 1) return 0;
+    std::size_t inBuffer = (LineBufferSize + header.bytesPerLine - 1) / header.bytesPerLine;
+    return static_cast<int>(std::min<std::size_t>(header.nPlanes, inBuffer));
 }
 
 std::size_t PcxPicture::lineLength() const {

@@ -74,6 +74,7 @@ protected:
 private:
     FileBytes fileBytes() const;
     std::size_t lineLength() const;
+    int drawablePlanes() const;
     bool readWholeFile(std::FILE *f);
     void displayRows(int firstRow, int lastRow);
 };

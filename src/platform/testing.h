@@ -2,6 +2,9 @@
 // window, and observe Halt without ending the test program.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +25,14 @@ struct HaltCalled {
     int exitCode;
 };
 void setHaltThrows(bool throws);
+
+// Video memory as four bare planes of 80 bytes a row and 480 rows: while
+// set, WriteVideoMemory stores the bytes into every plane the map mask
+// enables and leaves the screen alone; nullptr (and startScript) puts the
+// screen back. For code that only decodes into video memory.
+inline constexpr std::size_t BarePlaneBytes = 80 * 480;
+using BarePlanes = std::array<std::array<uint8_t, BarePlaneBytes>, 4>;
+void useBarePlanes(BarePlanes *planes);
 
 // Console lines written by WriteLn and the run-time error report since start.
 const std::vector<std::string> &consoleLines();

@@ -4,10 +4,13 @@
 // data bytes at 0040:xxxx.
 #include "platform/vga.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/backend.h"
 #include "platform/screen.h"
+#include "platform/testing.h"
 
 namespace platform {
 
@@ -18,6 +21,7 @@ constexpr uint16_t graphicsIndexPort = 0x3CE, graphicsDataPort = 0x3CF;
 constexpr uint8_t mapMaskRegister = 2;
 constexpr uint8_t bytesPerRow = screen::Width / 8;
 constexpr std::size_t planeBytes = static_cast<std::size_t>(bytesPerRow) * screen::Height;
+static_assert(planeBytes == testing::BarePlaneBytes);
 
 constexpr uint16_t videoModeByte = 0x49, egaInfoByte = 0x87;
 constexpr uint8_t textMode = 0x03, vgaHiMode = 0x12, egaInfo = 0x60;
@@ -41,6 +45,8 @@ VgaState &vga() {
     return current;
 }
 
+testing::BarePlanes *barePlanes = nullptr;
+
 void writePlaneByte(std::size_t offset, uint8_t bits, uint8_t planes) {
     uint8_t *pixel =
         screen::pixels() + (offset / bytesPerRow) * screen::Width + (offset % bytesPerRow) * 8;
@@ -49,6 +55,16 @@ void writePlaneByte(std::size_t offset, uint8_t bits, uint8_t planes) {
         uint8_t value = *pixel;
         value = static_cast<uint8_t>(set ? (value | planes) : (value & ~planes));
         *pixel = value & 0x0F;
+    }
+}
+
+// The bytes as they are, into every enabled plane of the bare planes.
+void writeBarePlanes(std::size_t offset, const uint8_t *bytes, std::size_t count,
+                     uint8_t planes) {
+    if (offset >= planeBytes) return;
+    count = std::min(count, planeBytes - offset);
+    for (std::size_t plane = 0; plane < barePlanes->size(); ++plane) {
+        if (planes & (1u << plane)) std::memcpy((*barePlanes)[plane].data() + offset, bytes, count);
     }
 }
 
@@ -93,6 +109,7 @@ uint8_t PortIn(uint16_t port) {
 void WriteVideoMemory(uint16_t offset, const uint8_t *bytes, std::size_t count) {
     if (!bytes || count == 0) return;
     uint8_t planes = vga().sequencer[mapMaskRegister] & 0x0F;
+    if (barePlanes) return writeBarePlanes(offset, bytes, count, planes);
     bool changed = false;
     for (std::size_t i = 0; i < count; ++i) {
         std::size_t address = static_cast<std::size_t>(offset) + i;
@@ -130,6 +147,15 @@ void setVideoModeByte(bool graphics) {
 
 void resetVga() {
     vga() = freshState();
+    barePlanes = nullptr;
 }
 
 }  // namespace platform::detail
+
+namespace platform::testing {
+
+void useBarePlanes(BarePlanes *planes) {
+    barePlanes = planes;
+}
+
+}  // namespace platform::testing

@@ -95,6 +95,28 @@ TEST_F(DriverTest, UnloadWithNoneLoaded) {
     EXPECT_NE(output.find("not loaded"), std::string::npos) << output;
 }
 
+// A runtime directory whose socket paths would not fit a socket address
+// gives way to the one in /tmp; one that fits is used.
+TEST_F(DriverTest, RuntimeDirectoryTooLongForSocketsFallsBackToTmp) {
+    const std::string fallback = "/tmp/verbora-" + std::to_string(getuid());
+    struct Case {
+        size_t length;  // of XDG_RUNTIME_DIR; its sockets are 14 characters longer
+        bool fits;
+    };
+    for (Case c : {Case{93, true}, Case{94, false}, Case{180, false}}) {
+        std::string xdg = runtime + "/";
+        xdg += std::string(c.length - xdg.size(), 'r');
+        fs::create_directories(xdg);
+        setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+        std::string chosen = protocol::runtimeDirectory();
+        EXPECT_EQ(chosen, c.fits ? xdg + "/verbora" : fallback) << c.length;
+        EXPECT_LT(protocol::vectorSocketPath(chosen, protocol::lastVector).size(),
+                  sizeof(sockaddr_un{}.sun_path))
+            << c.length;
+    }
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+}
+
 TEST_F(DriverTest, StaleSocketIsReplaced) {
     std::string path = protocol::vectorSocketPath(directory, 0x80);
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);

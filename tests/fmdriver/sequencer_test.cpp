@@ -219,5 +219,47 @@ TEST_F(SequencerTest, RandomBytesNeverHangOrCrash) {
     }
 }
 
+// Every register write in order, to compare two runs of the same music.
+class LoggingChip : public Chip {
+public:
+    void write(uint8_t reg, uint8_t value) override { writes.push_back(reg << 8 | value); }
+    std::vector<int> writes;
+};
+
+// Advancing by many ticks at once must leave the same trace as ticking one
+// by one: at each stop the same writes, statuses and playing state.
+TEST(SequencerAdvance, ManyTicksAtOnceMatchSingleTicks) {
+    std::mt19937 random(99);
+    std::vector<std::vector<uint8_t>> songs = {
+        // Deltas of 0, 1, 127, 128 (two bytes) and 20000 (three bytes).
+        {0x00, 0x90, 60, 100, 0x01, 0x80, 60, 0, 0x7F, 0x90, 62, 90, 0x81, 0x00, 0xB0, 0x66, 3,
+         0x81, 0x9C, 0x20, 0x90, 64, 80, 0x00, 0xFF, 0x2F, 0x00},
+        // Ends without an end-of-track event, in the middle of a delta.
+        {0x05, 0x90, 60, 100, 0x83},
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::vector<uint8_t> music(random() % 300);
+        for (uint8_t &byte : music) byte = static_cast<uint8_t>(random());
+        songs.push_back(music);
+    }
+    for (size_t s = 0; s < songs.size(); ++s) {
+        LoggingChip oneChip, manyChip;
+        Sequencer one(oneChip), many(manyChip);
+        std::vector<uint8_t> oneStatus, manyStatus;
+        one.onStatus = [&](uint8_t value) { oneStatus.push_back(value); };
+        many.onStatus = [&](uint8_t value) { manyStatus.push_back(value); };
+        one.start(songs[s]);
+        many.start(songs[s]);
+        for (int stop = 0; stop < 60 && one.playing(); ++stop) {
+            uint32_t count = stop % 3 == 0 ? random() % 4 : random() % 30000;
+            for (uint32_t t = 0; t < count; ++t) one.tick();
+            many.advance(count);
+            ASSERT_EQ(manyChip.writes, oneChip.writes) << "song " << s << " stop " << stop;
+            ASSERT_EQ(manyStatus, oneStatus) << "song " << s << " stop " << stop;
+            ASSERT_EQ(many.playing(), one.playing()) << "song " << s << " stop " << stop;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace fmdriver

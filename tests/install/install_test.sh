@@ -8,12 +8,16 @@ set -u
 build=${1:?usage: install_test.sh BUILD-DIRECTORY [CMAKE]}
 cmake=${2:-cmake}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/verbora-install.XXXXXX") || exit 1
+# The driver's runtime directories hold its sockets, whose paths must stay
+# short (108 bytes): in /tmp, whatever TMPDIR says.
+run=$(mktemp -d /tmp/verbora-run.XXXXXX) || exit 1
+info_run=$run/info
 # A driver that a faulty --help loaded must not outlive the test.
 cleanup() {
     if [ -x "$tmp/empty/sbfmdrv.com" ]; then
-        XDG_RUNTIME_DIR="$tmp/info-run" "$tmp/empty/sbfmdrv.com" /u >/dev/null 2>&1
+        XDG_RUNTIME_DIR="$info_run" "$tmp/empty/sbfmdrv.com" /u >/dev/null 2>&1
     fi
-    rm -rf "$tmp"
+    rm -rf "$tmp" "$run"
 }
 trap cleanup EXIT
 
@@ -84,15 +88,15 @@ done
 
 # --- --help and --version: answered before anything else --------------------------------------
 # No HOME, no display and no game files: only the answer can give status 0.
-mkdir -p "$tmp/empty" "$tmp/info-run"
-chmod 700 "$tmp/info-run"
+mkdir -p "$tmp/empty" "$info_run"
+chmod 700 "$info_run"
 cp "$lib/sbfmdrv.com" "$tmp/empty/"
 for program in "$prefix/games/verbora" "$lib/lexigame" "$lib/drvload" "$lib/drvunload" \
     "$lib/sbfmdrv.com"; do
     name=${program##*/}
     for word in --help --version; do
         (cd "$tmp/empty" && env -u HOME -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME \
-            XDG_RUNTIME_DIR="$tmp/info-run" SBFMDRV_OUTPUT=null \
+            XDG_RUNTIME_DIR="$info_run" SBFMDRV_OUTPUT=null \
             timeout 20 "$program" "$word" >"$tmp/info.out" 2>"$tmp/info.err")
         status=$?
         check "$name $word ends with 0 (got $status: $(cat "$tmp/info.err"))" test "$status" = 0
@@ -105,18 +109,18 @@ for program in "$prefix/games/verbora" "$lib/lexigame" "$lib/drvload" "$lib/drvu
     done
 done
 check "no driver was loaded and no game file made by --help or --version" \
-    test -z "$(ls -A "$tmp/info-run")" -a "$(ls -A "$tmp/empty")" = sbfmdrv.com
+    test -z "$(ls -A "$info_run")" -a "$(ls -A "$tmp/empty")" = sbfmdrv.com
 
 # --- the launcher -----------------------------------------------------------------------------
-mkdir -p "$tmp/home" "$tmp/run"
-chmod 700 "$tmp/run"
+mkdir -p "$tmp/home"
+chmod 700 "$run"
 # Nothing of the caller's environment may leak in: no display, no player directory.
 run_verbora() {  # run_verbora SCRIPT LAUNCHER [WORDS...]
     script=$1 launcher=$2
     shift 2
     env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME -u Sound -u VERBORA_MOUSE \
         -u VERBORA_SOUND_LOG -u VERBORA_SCALE -u VERBORA_FULLSCREEN HOME="$tmp/home" \
-        XDG_RUNTIME_DIR="$tmp/run" SBFMDRV_OUTPUT=null VERBORA_SEED=7 \
+        XDG_RUNTIME_DIR="$run" SBFMDRV_OUTPUT=null VERBORA_SEED=7 \
         VERBORA_SCRIPT="$script" ${xdg:+XDG_DATA_HOME="$xdg"} \
         timeout 60 "$launcher" "$@" >"$tmp/out.log" 2>&1
 }
@@ -228,7 +232,7 @@ check "without HOME the launcher fails (status $status)" test "$status" = 1
 check "without HOME the launcher says why" grep -q 'HOME is not set' "$tmp/out.log"
 
 # drvunload in the player's game directory finds sbfmdrv.com there and lets it answer.
-env -u Sound XDG_RUNTIME_DIR="$tmp/run" PATH=/usr/bin:/bin \
+env -u Sound XDG_RUNTIME_DIR="$run" PATH=/usr/bin:/bin \
     sh -c 'cd "$1" && ./drvunload' sh "$game" >"$tmp/out.log" 2>&1
 status=$?
 check "drvunload ends with 0 (got $status)" test "$status" = 0

@@ -104,11 +104,14 @@ for page in verbora lexigame drvload drvunload sbfmdrv.com; do
 done
 
 # --- the unpacked game runs -------------------------------------------------------------------
-mkdir -p "$output/home" "$output/run"
-chmod 700 "$output/run"
+# The driver's runtime directory in /tmp: its socket paths must stay within
+# 108 bytes, however deep the build directory lies.
+run=$(mktemp -d /tmp/verbora-run.XXXXXX) || exit 1
+trap 'rm -rf "$run"' EXIT
+mkdir -p "$output/home"
 printf 'snap title.png\nclick 320 442\nwait 1\nclick 490 457\nwait 1\nkey x\n' >"$output/quit.txt"
 env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME="$output/home" \
-    XDG_RUNTIME_DIR="$output/run" SBFMDRV_OUTPUT=null VERBORA_SCRIPT="$output/quit.txt" \
+    XDG_RUNTIME_DIR="$run" SBFMDRV_OUTPUT=null VERBORA_SCRIPT="$output/quit.txt" \
     timeout 60 "$root/usr/games/verbora" - >"$output/game.log" 2>&1
 status=$?
 check "the unpacked verbora plays and quits with 0 (got $status: $(cat "$output/game.log"))" \

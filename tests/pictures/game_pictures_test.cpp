@@ -1,5 +1,6 @@
-// The four pictures of the game directory: netpbm reads them as we show them,
-// and the board's token squares sit on spaces of their slot colours.
+// The four pictures of the game directory, opened by name from there as the
+// game opens them: netpbm reads them as we show them, and the board's token
+// squares sit on spaces of their slot colours.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,10 +17,6 @@ namespace pictures {
 namespace {
 
 using platform::screen::pixels;
-
-std::string gamePicture(const char *name) {
-    return std::string(VERBORA_GAME_DIR) + "/" + name;
-}
 
 class GamePictures : public ::testing::Test {
 protected:
@@ -44,7 +41,7 @@ class EachPicture : public GamePictures, public ::testing::WithParamInterface<co
 
 TEST_P(EachPicture, NetpbmReadsWhatWeShowInTheDefaultColours) {
     if (!testhelp::haveProgram("pcxtoppm")) GTEST_SKIP() << "pcxtoppm not installed";
-    std::string pcx = gamePicture(GetParam());
+    std::string pcx = GetParam();
     std::vector<uint8_t> bytes = testhelp::readBytes(pcx);
     ASSERT_FALSE(bytes.empty()) << pcx;
     EXPECT_LE(bytes.size(), 65535u);
@@ -115,7 +112,7 @@ std::set<int> coloursInSquare(Point c) {
 }
 
 TEST_F(GamePictures, EveryTokenSquareLiesOnItsSpaceColour) {
-    ASSERT_TRUE(showPicture(gamePicture("voc1.pic")));
+    ASSERT_TRUE(showPicture("voc1.pic"));
     const std::set<int> allSlots = {12, 9, 14, 10, 13};
     for (int space = 1; space <= 22; ++space) {
         std::set<int> seenOnSpace;
@@ -137,7 +134,7 @@ TEST_F(GamePictures, EveryTokenSquareLiesOnItsSpaceColour) {
 }
 
 TEST_F(GamePictures, QuestionsScreenIsLightBehindTheQuestionText) {
-    ASSERT_TRUE(showPicture(gamePicture("cross.pcx")));
+    ASSERT_TRUE(showPicture("cross.pcx"));
     for (int y = 190; y <= 300; ++y)
         for (int x = 120; x <= 530; ++x) ASSERT_EQ(at(x, y), platform::White) << x << "," << y;
     // The white prompt under the answer field needs a dark ground.

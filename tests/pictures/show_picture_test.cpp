@@ -1,9 +1,14 @@
 // showPicture on the script backend: the planes written, the columns and rows
 // left alone, the files refused, broken files, and netpbm's files and ours.
+// Each test works in a scratch directory and names its files as the game
+// does, without a directory.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "pcx_helpers.h"
 #include "pictures/pcx_codec.h"
@@ -31,19 +36,25 @@ protected:
         ASSERT_TRUE(detectAdapter());
         ASSERT_TRUE(vgaPresent);
         std::memset(pixels(), Before, 640 * 480);
+        char pattern[] = "/tmp/verbora-show-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scratch = pattern;
+        home = std::filesystem::current_path();
+        std::filesystem::current_path(scratch);
     }
     void TearDown() override {
-        for (const std::string &f : files) std::remove(f.c_str());
         platform::CloseGraph();
+        if (home.empty()) return;
+        std::filesystem::current_path(home);
+        std::filesystem::remove_all(scratch);
     }
-    std::string file(const std::string &name, const std::vector<uint8_t> &bytes) {
-        std::string path = testhelp::tempPath(name);
-        testhelp::writeBytes(path, bytes);
-        files.push_back(path);
-        return path;
+    // Writes BYTES to the file NAME of the scratch directory; answers NAME.
+    static std::string file(const std::string &name, const std::vector<uint8_t> &bytes) {
+        testhelp::writeBytes(name, bytes);
+        return name;
     }
     static uint8_t at(int x, int y) { return pixels()[y * 640 + x]; }
-    std::vector<std::string> files;
+    std::filesystem::path scratch, home;
 };
 
 // Blocks of all 16 colours, and ten rows whose colour changes every 3 pixels,
@@ -135,23 +146,22 @@ TEST_F(ShowPicture, FilesOf65536BytesAreRefusedAnd65535Shown) {
 
 TEST_F(ShowPicture, MissingFileLeavesTheScreenAndResetsThePalette) {
     platform::screen::colours()[1] = {1, 2, 3};
-    EXPECT_FALSE(showPicture(testhelp::tempPath("no-such.pcx")));
+    EXPECT_FALSE(showPicture("no-such.pcx"));
     EXPECT_EQ(at(100, 100), Before);
     EXPECT_EQ(platform::screen::colours()[1].b, platform::screen::defaultColours()[1].b);
 }
 
 TEST_F(ShowPicture, OnlyTheFirst50CharactersOfTheNameCount) {
-    std::string path = testhelp::tempPath("");
-    path += std::string(50 - path.size() - 4, 'n') + ".pcx";
+    std::string path = std::string(46, 'n') + ".pcx";
     ASSERT_EQ(path.size(), 50u);
-    files.push_back(path);
     testhelp::writeBytes(path, rawPicture(0, 0, 4, 80, 1, 0xFF));
     EXPECT_TRUE(showPicture(path + "-not-read"));
     EXPECT_EQ(at(0, 0), 15);
 }
 
 TEST_F(ShowPicture, ADirectoryIsNotAPicture) {
-    EXPECT_FALSE(showPicture("/tmp"));
+    std::filesystem::create_directory("folder.pcx");
+    EXPECT_FALSE(showPicture("folder.pcx"));
     EXPECT_EQ(at(0, 0), Before);
 }
 
@@ -182,6 +192,23 @@ TEST_F(ShowPicture, OversizedAndEmptyLinesStayInsideTheirBuffers) {
     EXPECT_EQ(at(0, 0), Before);
 }
 
+// Six planes of 60 bytes pass the 320-byte line buffer: planes 4 and 5 land
+// on planes 0 and 1, and plane 5, which starts 20 bytes before the end of
+// the buffer, still draws those 20 bytes.
+TEST_F(ShowPicture, PlanesPastTheFourthWrapAroundUpToTheLineBufferEnd) {
+    std::vector<uint8_t> bytes = rawPicture(0, 0, 6, 60, 0, 0);
+    for (int plane = 0; plane < 4; ++plane) bytes.insert(bytes.end(), {0xC0 + 60, 0x00});
+    bytes.insert(bytes.end(), {0xC0 + 60, 0xFF});              // plane 4, bytes 240-299
+    bytes.insert(bytes.end(), {0xC0 + 20, 0xFF, 0xC0 + 40, 0xFF});  // plane 5, to byte 319
+    EXPECT_TRUE(showPicture(file("six.pcx", bytes)));
+    EXPECT_EQ(at(0, 0), 3);
+    EXPECT_EQ(at(159, 0), 3);
+    EXPECT_EQ(at(160, 0), 1);
+    EXPECT_EQ(at(471, 0), 1);
+    EXPECT_EQ(at(472, 0), Before);
+    EXPECT_EQ(at(0, 1), Before);
+}
+
 TEST_F(ShowPicture, RunLengthZeroStoresNothing) {
     std::vector<uint8_t> bytes = rawPicture(0, 0, 1, 2, 0, 0);
     bytes.insert(bytes.end(), {0xC0, 0x00, 0xC1, 0xFF, 0x00});
@@ -194,8 +221,7 @@ TEST_F(ShowPicture, SaveWritesTheScreenBack) {
     std::memcpy(pixels(), p.data(), p.size());
     auto picture = PcxPicture::construct();
     ASSERT_TRUE(picture);
-    std::string path = testhelp::tempPath("saved.pcx");
-    files.push_back(path);
+    std::string path = "saved.pcx";
     ASSERT_TRUE(picture->save(path));
     std::memset(pixels(), Before, 640 * 480);
     EXPECT_TRUE(showPicture(path));
@@ -221,9 +247,7 @@ TEST_F(ShowPicture, NetpbmPictureShowsTheSamePixels) {
         expected[i] = static_cast<uint8_t>(c);
         image.rgb.insert(image.rgb.end(), rgb[c], rgb[c] + 3);
     }
-    std::string ppm = testhelp::tempPath("in.ppm"), pcx = testhelp::tempPath("netpbm.pcx");
-    files.push_back(ppm);
-    files.push_back(pcx);
+    std::string ppm = "in.ppm", pcx = "netpbm.pcx";
     testhelp::writePpm(ppm, image);
     ASSERT_EQ(testhelp::run("ppmtopcx -planes 4 -stdpalette " + ppm + " > " + pcx), 0);
     EXPECT_TRUE(showPicture(pcx));

@@ -4,6 +4,7 @@
 #include "words/ask.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "pictures/pictures.h"
@@ -217,9 +218,14 @@ TEST_F(AskTest, NoHeapForTheStripsEndsWithRunTimeError203) {
 // Snapshots to look at: a question over the board picture and over the
 // solitaire picture, with the hint and then the verdict box.
 TEST_F(AskTest, BothLayoutsOverTheGamePictures) {
-    std::string picture = std::string(VERBORA_GAME_DIR) + "/voc1.pic";
-    std::string cross = std::string(VERBORA_GAME_DIR) + "/cross.pcx";
+    const char *picture = "voc1.pic", *cross = "cross.pcx";
     if (!std::getenv("VERBORA_KEEP_SNAPS")) GTEST_SKIP() << "set VERBORA_KEEP_SNAPS to look";
+    // The pictures by name from the game directory, as the game reads them.
+    struct InGameDirectory {
+        std::filesystem::path home = std::filesystem::current_path();
+        InGameDirectory() { std::filesystem::current_path(VERBORA_GAME_DIR); }
+        ~InGameDirectory() { std::filesystem::current_path(home); }
+    } inGameDirectory;
     std::string hint = snapFile("look_board_hint"), verdict = snapFile("look_board_verdict");
     startQuestion("type ca\nsnap " + hint + "\nkey Enter\nsnap " + verdict + "\nkey o", "cat");
     pictures::detectAdapter();
