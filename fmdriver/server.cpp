@@ -150,30 +150,33 @@ Server::~Server() {
 }
 
 void Server::run(int stopFd, FileWatch *watch) {
-    int watchFd = watch ? watch->fd() : -1;
     int timeoutMs = watch ? watch->pollTimeoutMs() : -1;
-    constexpr size_t firstClient = 3;
-    while (!unloading_) {
-        std::vector<pollfd> waiting;
-        waiting.push_back({stopFd, POLLIN, 0});
-        waiting.push_back({listenFd_, POLLIN, 0});
-        waiting.push_back({watchFd, POLLIN, 0});  // ignored by poll when -1
-        for (const Client &client : clients_) waiting.push_back({client.fd, POLLIN, 0});
-        int ready = poll(waiting.data(), waiting.size(), timeoutMs);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (waiting[0].revents) return;
-        if ((ready == 0 || waiting[2].revents) && watch && !watch->intact()) return;
-        // Serve the clients first: indices into clients_ stay valid going backwards.
-        for (size_t i = waiting.size() - 1; i >= firstClient && !unloading_; --i) {
-            if (!waiting[i].revents) continue;
-            size_t index = i - firstClient;
-            if (!receiveFrom(clients_[index])) dropClient(index);
-        }
-        if (waiting[1].revents & POLLIN) acceptClient();
+    while (serveOnce(stopFd, watch, timeoutMs)) {
     }
+}
+
+bool Server::serveOnce(int stopFd, FileWatch *watch, int timeoutMs) {
+    if (unloading_) return false;
+    int watchFd = watch ? watch->fd() : -1;
+    constexpr size_t firstClient = 3;
+    std::vector<pollfd> waiting;
+    waiting.reserve(firstClient + clients_.size());
+    waiting.push_back({stopFd, POLLIN, 0});
+    waiting.push_back({listenFd_, POLLIN, 0});
+    waiting.push_back({watchFd, POLLIN, 0});  // ignored by poll when -1
+    for (const Client &client : clients_) waiting.push_back({client.fd, POLLIN, 0});
+    int ready = poll(waiting.data(), waiting.size(), timeoutMs);
+    if (ready < 0) return errno == EINTR;
+    if (waiting[0].revents) return false;
+    if ((ready == 0 || waiting[2].revents) && watch && !watch->intact()) return false;
+    // Serve the clients first: indices into clients_ stay valid going backwards.
+    for (size_t i = waiting.size() - 1; i >= firstClient && !unloading_; --i) {
+        if (!waiting[i].revents) continue;
+        size_t index = i - firstClient;
+        if (!receiveFrom(clients_[index])) dropClient(index);
+    }
+    if (waiting[1].revents & POLLIN) acceptClient();
+    return !unloading_;
 }
 
 void Server::acceptClient() {
@@ -216,11 +219,12 @@ void Server::dropClient(size_t index) {
 }
 
 bool Server::receiveFrom(Client &client) {
-    size_t have = client.received.size();
-    client.received.resize(have + receiveChunk);
-    ssize_t got =
-        receiveSome(client.fd, client.received.data() + have, receiveChunk, client.passedFd);
-    client.received.resize(have + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    // Read into one buffer kept for every read, then keep only what came:
+    // growing the client's bytes by a whole chunk would clear 64 KiB a read.
+    if (scratch_.size() < receiveChunk) scratch_.resize(receiveChunk);
+    ssize_t got = receiveSome(client.fd, scratch_.data(), receiveChunk, client.passedFd);
+    if (got > 0)
+        client.received.insert(client.received.end(), scratch_.begin(), scratch_.begin() + got);
     return got >= 0 && serveGathered(client);
 }
 

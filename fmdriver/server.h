@@ -32,6 +32,10 @@ public:
     // a watch, until one of its files is removed or replaced.
     void run(int stopFd, FileWatch *watch = nullptr);
 
+    // One pass of that loop: waits at most TIMEOUTMS (-1: for ever) for
+    // something to do and does it. False once the service is to end.
+    bool serveOnce(int stopFd, FileWatch *watch, int timeoutMs);
+
 private:
     // Requests arrive in pieces: each client's bytes gather here until a whole
     // request is in, so that a slow client never holds up the others.
@@ -58,6 +62,7 @@ private:
     ino_t socketInode_ = 0;
     Player &player_;
     std::vector<Client> clients_;
+    std::vector<uint8_t> scratch_;  // where each read lands first
     int nextClientId_ = 1;
     int musicOwner_ = 0;
     int statusOwner_ = 0;

@@ -1,26 +1,24 @@
 // Any bytes as a client's request stream to the resident driver. The driver
-// serves on a socket in a private directory; each input is one connection:
-// the greeting is read, the bytes go over in pieces (with a status memfd
-// passed along when the control byte asks for it), the write side is shut and
-// every answer is read until the driver hangs up. A driver that stops
-// answering (no hang-up within the time limit) is a finding.
-#include <poll.h>
+// serves on a socket in a private directory, in this thread, one pass of its
+// loop at a time, so no input waits on another thread's wake-up. Each input is
+// one connection: the greeting is read, the bytes go over in pieces (with a
+// status memfd passed along when the control byte asks for it), the driver
+// serving after each piece, then the write side is shut and every answer is
+// read until the driver hangs up. A driver that never hangs up is a finding.
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <thread>
 
 #include "fmdriver/client.h"
 #include "fmdriver/player.h"
@@ -28,41 +26,33 @@
 
 namespace {
 
-constexpr int hangUpTimeoutMs = 10000;
+constexpr int maxServePasses = 100000;  // passes before silence counts as a hang
 
 struct Driver {
     std::string directory;
     std::string socketPath;
     fmdriver::Player player{"null"};
-    int stopPipe[2] = {-1, -1};
-    std::thread thread;
-    std::atomic<bool> ended{true};
+    std::unique_ptr<fmdriver::Server> server;
 
     Driver() {
         char pattern[] = "/tmp/vfzdrvXXXXXX";
         if (!mkdtemp(pattern)) __builtin_trap();
         directory = pattern;
-        if (pipe(stopPipe) != 0) __builtin_trap();
     }
 
     // (Re)starts the service after an unload request ended it.
     void ensureRunning() {
-        if (!ended) return;
-        if (thread.joinable()) thread.join();
+        if (server) return;
         uint8_t vector = 0;
         int listenFd = fmdriver::bindFreeVector(directory, vector, nullptr);
         if (listenFd < 0) __builtin_trap();
         socketPath = fmdriver::protocol::vectorSocketPath(directory, vector);
-        ended = false;
-        thread = std::thread([this, listenFd, vector] {
-            {
-                // Gone before "ended" is seen, so no input's leak check
-                // catches the server half destroyed.
-                fmdriver::Server server(listenFd, vector, socketPath, player);
-                server.run(stopPipe[0]);
-            }
-            ended = true;
-        });
+        server = std::make_unique<fmdriver::Server>(listenFd, vector, socketPath, player);
+    }
+
+    // One pass of the driver's loop with nothing to wait for; an unload ends it.
+    void serve() {
+        if (server && !server->serveOnce(-1, nullptr, 0)) server.reset();
     }
 };
 
@@ -99,23 +89,16 @@ void sendWithMemfd(int fd, const uint8_t *byte) {
     close(memory);
 }
 
-// Reads answers until the driver hangs up; false when it never does. The
-// fuzzer's own timer signals interrupt the wait: those are not silence.
-bool drainUntilHangUp(int fd) {
-    using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + std::chrono::milliseconds(hangUpTimeoutMs);
+// Reads answers, letting the driver serve, until it hangs up; false when it
+// never does.
+bool drainUntilHangUp(Driver &driver, int fd) {
     uint8_t buffer[4096];
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return false;
-        pollfd waiting{fd, POLLIN, 0};
-        int ready = poll(&waiting, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
-        ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return true;
+    for (int pass = 0; pass < maxServePasses; ++pass) {
+        driver.serve();
+        ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return true;
     }
+    return false;
 }
 
 // Before a hang is reported: every thread's stack, when gdb is there to show them.
@@ -144,13 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     size_t piece = size_t{1} << (controlByte >> 1 & 7);  // 1 to 128 bytes at a time
 
     int fd = connectTo(driver->socketPath);
-    if (fd < 0) {
-        // An unload request of the previous input is still ending the service.
-        for (int i = 0; i < 2000 && !driver->ended; ++i) usleep(1000);
-        driver->ensureRunning();
-        fd = connectTo(driver->socketPath);
-        if (fd < 0) __builtin_trap();
-    }
+    if (fd < 0) __builtin_trap();
+    driver->serve();  // accepts and greets
     fmdriver::protocol::Greeting greeting{};
     if (!fmdriver::readFully(fd, &greeting, sizeof greeting)) __builtin_trap();
     if (std::memcmp(greeting.identification, "FMDRV", 5) != 0) __builtin_trap();
@@ -158,16 +136,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if ((controlByte & 1) && length > 0) {
         sendWithMemfd(fd, stream);
         sent = 1;
+        driver->serve();
     }
+    int waits = 0;
     while (sent < length) {
         size_t count = std::min(piece, length - sent);
-        ssize_t wrote = send(fd, stream + sent, count, MSG_NOSIGNAL);
-        if (wrote < 0 && errno == EINTR) continue;
+        ssize_t wrote = send(fd, stream + sent, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (wrote < 0 && (errno == EINTR || errno == EAGAIN) && ++waits < maxServePasses) {
+            driver->serve();  // the driver has yet to read what came before
+            continue;
+        }
         if (wrote <= 0) break;  // the driver hung up on a broken request
         sent += static_cast<size_t>(wrote);
+        driver->serve();
     }
     shutdown(fd, SHUT_WR);
-    if (!drainUntilHangUp(fd)) reportHang();
+    if (!drainUntilHangUp(*driver, fd)) reportHang();
     close(fd);
     return 0;
 }

@@ -121,6 +121,16 @@ struct KeyDown {
     bool numLock = false;
 };
 KeyBytes biosKeyFromSdl(const KeyDown &event);
+// ---- Page key mapping of the browser build: a keydown event's key value
+// (KeyboardEvent.key, "ArrowUp", "a", "Enter") with its Ctrl and Alt state as
+// BIOS bytes, the same bytes as the window gives (count 0: no code).
+struct DomKeyDown {
+    std::string_view key;
+    bool ctrl = false;
+    bool alt = false;
+};
+KeyBytes biosKeyFromDom(const DomKeyDown &event);
+
 // Text input of the window (UTF-8) as code page 437 bytes.
 std::vector<uint8_t> cp437FromUtf8(std::string_view text);
 

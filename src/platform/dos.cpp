@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <vector>
 
 #include "platform/backend.h"
@@ -221,6 +222,12 @@ bool mapArena() {
     Arena &memory = arena();
     if (memory.base) return true;
     if (memory.failed) return false;
+#ifdef __EMSCRIPTEN__
+    // No other process shares the browser's memory: a plain block serves.
+    memory.base = new (std::nothrow) uint8_t[arenaBytes]();
+    memory.failed = memory.base == nullptr;
+    return !memory.failed;
+#else
     int fd = ::memfd_create("verbora-conventional-memory", MFD_CLOEXEC);
     if (fd >= 0 && ::ftruncate(fd, static_cast<off_t>(arenaBytes)) == 0) {
         void *mapped = ::mmap(nullptr, arenaBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -233,6 +240,7 @@ bool mapArena() {
     if (fd >= 0) ::close(fd);
     memory.failed = true;
     return false;
+#endif
 }
 
 // First fit: the lowest gap of at least PARAGRAPHS.

@@ -148,9 +148,9 @@ bool withStatusByte(const Registers &regs) {
 // The status byte at DX:AX, which must lie in a held memory block.
 bool statusByteAt(const Registers &regs, StatusByte &status) {
     std::size_t offset = 0;
-    int arena = detail::memoryArenaFd();
-    if (arena < 0 || !detail::arenaOffset({regs.dx, regs.ax}, offset)) return false;
-    status = {arena, offset, detail::arenaByte(offset)};
+    if (!detail::arenaOffset({regs.dx, regs.ax}, offset)) return false;
+    // Without a descriptor (the browser build) the transport writes the byte.
+    status = {detail::memoryArenaFd(), offset, detail::arenaByte(offset)};
     return true;
 }
 

@@ -1,0 +1,116 @@
+// The page's two sounds. "verbora-speaker" is the PC speaker: a square wave
+// whose frequency changes at exact sample frames; messages { frame, hertz }
+// come from the page in time order, and each tone that sounds is reported
+// back once ({ hertz, frame }). "verbora-music" plays the FM driver's audio:
+// float stereo blocks from the driver's worker, at the device's rate (else
+// resampled to it).
+'use strict';
+
+class VerboraSpeaker extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.changes = [];
+    this.hertz = 0;
+    this.phase = 0;
+    this.reported = true;
+    this.port.onmessage = (event) => { this.changes.push(event.data); };
+  }
+
+  process(inputs, outputs) {
+    const channels = outputs[0];
+    const left = channels[0];
+    const step = 1 / sampleRate;
+    for (let i = 0; i < left.length; ++i) {
+      const frame = currentFrame + i;
+      while (this.changes.length && this.changes[0].frame <= frame) {
+        this.hertz = this.changes.shift().hertz;
+        this.reported = false;
+      }
+      if (this.hertz > 0) {
+        if (!this.reported) {
+          this.port.postMessage({ hertz: this.hertz, frame: frame });
+          this.reported = true;
+        }
+        this.phase += this.hertz * step;
+        this.phase -= Math.floor(this.phase);
+        left[i] = this.phase < 0.5 ? 0.12 : -0.12;
+      } else {
+        left[i] = 0;
+      }
+    }
+    for (let c = 1; c < channels.length; ++c) channels[c].set(left);
+    return true;
+  }
+}
+
+class VerboraMusic extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.blocks = [];    // Float32Array, interleaved stereo
+    this.queued = 0;     // frames waiting
+    this.position = 0;   // read position in the first block, in frames (fractional)
+    this.rate = 49716;
+    this.started = false;
+    this.told = false;
+    this.port.onmessage = (event) => {
+      if (!event.data.port) return;
+      event.data.port.onmessage = (message) => {
+        if (message.data.rate) {
+          this.rate = message.data.rate;
+          return;
+        }
+        this.blocks.push(message.data);
+        this.queued += message.data.length / 2;
+        // Keep the delay short: beyond half a second, drop the oldest.
+        while (this.queued > this.rate / 2 && this.blocks.length > 1) {
+          this.queued -= this.blocks.shift().length / 2;
+          this.position = 0;
+        }
+      };
+    };
+  }
+
+  // Frame I frames after the read position, channel C.
+  sample(offset, c) {
+    let i = offset;
+    for (const block of this.blocks) {
+      const frames = block.length / 2;
+      if (i < frames) return block[i * 2 + c];
+      i -= frames;
+    }
+    return 0;
+  }
+
+  process(inputs, outputs) {
+    const [left, right] = outputs[0];
+    // Wait for 60 ms of music before the first sound, so blocks arrive in time.
+    if (!this.started && this.queued < this.rate * 0.06) return true;
+    if (!this.started && !this.told) {
+      this.port.postMessage({ sounding: true });  // the first music reached the device
+      this.told = true;
+    }
+    this.started = this.queued > 0;
+    const step = this.rate / sampleRate;
+    if (this.started && this.queued < left.length * step + 2) this.port.postMessage({ short: true });
+    for (let i = 0; i < left.length; ++i) {
+      if (!this.blocks.length) {
+        left[i] = right[i] = 0;
+        continue;
+      }
+      const whole = Math.floor(this.position);
+      const part = this.position - whole;
+      left[i] = this.sample(whole, 0) * (1 - part) + this.sample(whole + 1, 0) * part;
+      if (right) right[i] = this.sample(whole, 1) * (1 - part) + this.sample(whole + 1, 1) * part;
+      this.position += step;
+      while (this.blocks.length && this.position >= this.blocks[0].length / 2) {
+        const frames = this.blocks.shift().length / 2;
+        this.position -= frames;
+        this.queued -= frames;
+      }
+    }
+    return true;
+  }
+}
+
+registerProcessor('verbora-speaker', VerboraSpeaker);
+registerProcessor('verbora-music', VerboraMusic);
