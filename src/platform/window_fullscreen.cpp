@@ -4,6 +4,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
+
+#include "platform/backend.h"
 
 namespace platform::detail {
 
@@ -44,6 +47,14 @@ Window wmCheckWindow(Display *display, Window of) {
 
 }  // namespace
 
+// The X server went away (it was stopped, the session ended). Xlib's own
+// handler would exit through the exit procedures, whose window calls meet
+// the broken connection again and spin there: end at once instead.
+int displayLost(Display *) {
+    platformMessage("the display went away");
+    _exit(1);
+}
+
 // Before SDL opens the display: SDL keeps the handler it finds and puts it
 // back when it closes the display, when such late errors still come in.
 void tolerateGoneWindowErrors() {
@@ -51,6 +62,7 @@ void tolerateGoneWindowErrors() {
     if (installed) return;
     installed = true;
     chainedXErrors = XSetErrorHandler(tolerateGoneWindows);
+    XSetIOErrorHandler(displayLost);
 }
 
 bool windowManagerRuns(SDL_Window *window) {

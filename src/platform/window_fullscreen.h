@@ -23,8 +23,9 @@ private:
     SDL_Rect windowed_{};  // where the window was before
 };
 
-// On X11: an error about a window that is gone no longer ends the program
-// (call it before the video subsystem starts).
+// On X11: an error about a window that is gone no longer ends the program,
+// and a display that goes away ends it at once with status 1 (call it
+// before the video subsystem starts).
 void tolerateGoneWindowErrors();
 
 // Whether a window manager runs on the window's display (always so off X11).

@@ -51,10 +51,12 @@ public:
         close(fds[0]);
         if (got > 0) display_ = ":" + std::string(number, number + std::strcspn(number, "\n"));
     }
-    ~XServer() {
+    ~XServer() { stop(); }
+    void stop() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
     XServer(const XServer &) = delete;
     XServer &operator=(const XServer &) = delete;
@@ -364,6 +366,19 @@ TEST_F(WindowGame, WindowEventsThatChangeNothingPresentNothing) {
     clickAt(490, 457);
     settle();
     EXPECT_GT(presents(), before);
+}
+
+// The X server going away (stopped, the session ended) ends the game at
+// once instead of leaving it spinning on the broken connection.
+TEST_F(WindowGame, TheDisplayGoingAwayEndsTheGame) {
+    start(1);
+    key("o");
+    settle();
+    x_.stop();
+    EXPECT_TRUE(endsWithin(5)) << "the game outlived its display";
+    EXPECT_EQ(status_, 1);
+    EXPECT_NE(support::fileText(dir / "console.txt").find("the display went away"),
+              std::string::npos);
 }
 
 }  // namespace
