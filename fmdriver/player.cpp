@@ -15,14 +15,14 @@ constexpr int blocksPerSecond = 50;  // 20 ms blocks for the silent and the file
 constexpr int deviceFrames = 1024;
 
 SDL_AudioSpec deviceSpec(int rate, void *player, SDL_AudioCallback callback) {
-    SDL_AudioSpec spec{};
-    spec.freq = rate;
-    spec.format = AUDIO_S16SYS;
-    spec.channels = 2;
-    spec.samples = deviceFrames;
-    spec.callback = callback;
-    spec.userdata = player;
-    return spec;
+    SDL_AudioSpec format{};
+    format.freq = rate;
+    format.format = AUDIO_S16SYS;
+    format.channels = 2;
+    format.samples = deviceFrames;
+    format.callback = callback;
+    format.userdata = player;
+    return format;
 }
 
 }  // namespace

@@ -19,23 +19,7 @@ namespace {
 
 constexpr int replyTimeoutMs = 2000;  // a client that does not read its answers is dropped
 
-enum Function : uint16_t {
-    getVersion = 0,
-    setStatusAddress = 1,
-    setInstrumentTable = 2,
-    setSystemClock = 3,
-    setDriverClock = 4,
-    transposeMusic = 5,
-    playMusic = 6,
-    stopMusic = 7,
-    resetDriver = 8,
-    pauseMusic = 9,
-    continueMusic = 10,
-};
-
-// Creative's driver answers 1 from "stop" when no music is active; a caller
-// that stops only while its status byte is non-zero does not see it.
-constexpr uint16_t nothingPlaying = 1;
+using namespace protocol;  // the driver functions and their answers
 
 bool bindTo(int fd, const std::string &path) {
     sockaddr_un address{};

@@ -13,8 +13,8 @@
 
 namespace fmdriver {
 
-constexpr uint8_t driverVersionMajor = 1;
-constexpr uint8_t driverVersionMinor = 10;
+using protocol::driverVersionMajor;
+using protocol::driverVersionMinor;
 
 // Binds and listens on the first free vector of `directory`, replacing a
 // stale socket nobody answers on. Returns the listening socket or -1.

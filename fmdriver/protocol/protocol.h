@@ -26,6 +26,29 @@ struct Greeting {
 };
 static_assert(sizeof(Greeting) == 8);
 
+// The driver functions (BX) a resident driver serves.
+enum Function : uint16_t {
+    getVersion = 0,
+    setStatusAddress = 1,
+    setInstrumentTable = 2,
+    setSystemClock = 3,
+    setDriverClock = 4,
+    transposeMusic = 5,
+    playMusic = 6,
+    stopMusic = 7,
+    resetDriver = 8,
+    pauseMusic = 9,
+    continueMusic = 10,
+};
+
+// The version function 0 answers, as AX = major << 8 | minor.
+constexpr uint8_t driverVersionMajor = 1;
+constexpr uint8_t driverVersionMinor = 10;
+
+// Creative's driver answers 1 from "stop" when no music is active; a caller
+// that stops only while its status byte is non-zero does not see it.
+constexpr uint16_t nothingPlaying = 1;
+
 constexpr uint32_t requestMagic = 0x51524D46;  // "FMRQ"
 constexpr uint32_t replyMagic = 0x53524D46;    // "FMRS"
 

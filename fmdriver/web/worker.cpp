@@ -22,21 +22,7 @@ namespace fmdriver::web {
 
 namespace {
 
-enum Function : uint16_t {
-    getVersion = 0,
-    setStatusAddress = 1,
-    setInstrumentTable = 2,
-    setSystemClock = 3,
-    setDriverClock = 4,
-    transposeMusic = 5,
-    playMusic = 6,
-    stopMusic = 7,
-    resetDriver = 8,
-    pauseMusic = 9,
-    continueMusic = 10,
-};
-constexpr uint16_t nothingPlaying = 1;
-constexpr uint16_t versionMajor = 1, versionMinor = 10;
+using namespace protocol;  // the driver functions and their answers
 
 // The rate the music is rendered at: the page's audio device's, so that the
 // emulator itself resamples, as the resident program does for its device.
@@ -52,7 +38,7 @@ public:
         if (size > payloadLimit(bx)) return protocol::errorAnswer;
         switch (bx) {
             case getVersion:
-                return versionMajor << 8 | versionMinor;
+                return driverVersionMajor << 8 | driverVersionMinor;
             case setStatusAddress:  // the page keeps the byte; its values come from here
             case setSystemClock:
                 return 0;
