@@ -34,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+using support::commandOutput;
 using support::longNote;
 using support::StatusMemory;
 
@@ -419,17 +420,6 @@ uint32_t le32(const std::vector<uint8_t> &bytes, size_t at) {
 std::vector<uint8_t> fileBytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
-
-// The output of a command, and its exit status.
-int commandOutput(const std::string &command, std::string &output) {
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    output.clear();
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A recording is a valid WAV file at every moment: read while the song

@@ -17,12 +17,9 @@ namespace support {
 
 inline const std::string driverProgram = std::string(VERBORA_GAME_DIR) + "/sbfmdrv.com";
 
-// Runs the driver program (PROGRAM, else the built one) with PARAMETERS;
-// answers its exit status (-1 when it did not exit normally) and leaves its
-// output and errors in OUTPUT.
-inline int runDriver(const std::string &parameters, std::string &output,
-                     const std::string &program = driverProgram) {
-    std::string command = "'" + program + "' " + parameters + " 2>&1";
+// Runs COMMAND through the shell; answers its exit status (-1 when it did
+// not exit normally) and leaves what it wrote on standard output in OUTPUT.
+inline int commandOutput(const std::string &command, std::string &output) {
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     output.clear();
@@ -30,6 +27,13 @@ inline int runDriver(const std::string &parameters, std::string &output,
     while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
     int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the driver program (PROGRAM, else the built one) with PARAMETERS;
+// answers its exit status and leaves its output and errors in OUTPUT.
+inline int runDriver(const std::string &parameters, std::string &output,
+                     const std::string &program = driverProgram) {
+    return commandOutput("'" + program + "' " + parameters + " 2>&1", output);
 }
 
 // Music data: a note, a marker MARKER when not negative, one more note per
