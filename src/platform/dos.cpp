@@ -3,6 +3,7 @@
 #include "platform/dos.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -87,6 +88,7 @@ int dosErrorFromErrno(int error) {
 // In the child: exec, or report errno through the pipe and leave. Only
 // async-signal-safe calls here: the argument vector is built before the fork.
 [[noreturn]] void execChild(const char *path, char *const *argv, int reportFd) {
+    ::signal(SIGPIPE, SIG_DFL);  // the window backend ignores it; the child starts afresh
     ::execv(path, argv);
     int error = errno;
     ssize_t written = ::write(reportFd, &error, sizeof error);

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "platform/backend.h"
@@ -63,6 +64,9 @@ void tolerateGoneWindowErrors() {
     installed = true;
     chainedXErrors = XSetErrorHandler(tolerateGoneWindows);
     XSetIOErrorHandler(displayLost);
+    // A write to a display that has gone would otherwise end the program by
+    // SIGPIPE before the handler above can say so.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 bool windowManagerRuns(SDL_Window *window) {
