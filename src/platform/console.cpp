@@ -127,15 +127,27 @@ void StartPlatform(int argc, char **argv) {
     startBackend();
 }
 
-bool KeyPressed() {
-    auto &backend = detail::backend();
+namespace {
+
+// Pumps input; answers whether a key was waiting, idling when none was.
+bool keyBeforeIdle(detail::Backend &backend) {
     backend.beginPoll();
     if (!detail::keyBuffer().empty()) {
         backend.foundInput();
         return true;
     }
     backend.emptyPoll();
-    return !detail::keyBuffer().empty();
+    return false;
+}
+
+}  // namespace
+
+bool KeyPressed() {
+    return keyBeforeIdle(detail::backend()) || !detail::keyBuffer().empty();
+}
+
+bool KeyPressedBeforeIdle() {
+    return keyBeforeIdle(detail::backend());
 }
 
 char ReadKey() {

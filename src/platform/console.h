@@ -15,6 +15,11 @@ namespace platform {
 void StartPlatform(int argc, char **argv);
 
 bool KeyPressed();
+// Like KeyPressed, but a key that arrives while it idles is left for the
+// next poll rather than reported. A poll that shares the keyboard with
+// another one (the keyboard pointer beside a KeyPressed loop) uses it, so
+// the key goes to whichever poll comes next instead of the one that waited.
+bool KeyPressedBeforeIdle();
 char ReadKey();  // one byte; an extended key gives 0, then its scan code
 
 void Delay(unsigned milliseconds);

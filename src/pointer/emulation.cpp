@@ -174,7 +174,7 @@ int16_t PointerDevice::buttonKey(bool &down, int16_t &presses, int16_t &releases
 }
 
 int16_t PointerDevice::pollKeyboard(int16_t button) {
-    if (!platform::KeyPressed()) return noEvent;
+    if (!platform::KeyPressedBeforeIdle()) return noEvent;
     int16_t key = readKeyCode();
     hideCursor();
     if (key == keyIns)

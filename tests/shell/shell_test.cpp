@@ -179,6 +179,39 @@ TEST_F(ShellTest, ClosingPromptEndsOnAKeyAndLeavesItUnread) {
     EXPECT_TRUE(redNearPrompt);
 }
 
+// With the keyboard pointer the prompt polls the keyboard twice a pass: its
+// own KeyPressed and the pointer's. A key that arrives during either poll's
+// idle wait must end the prompt and stay unread, whichever poll waited.
+TEST_F(ShellTest, ClosingPromptTakesTheFirstKeyWithTheKeyboardPointer) {
+    struct Case {
+        const char *script;
+        char key;
+    } cases[] = {
+        {"key Space", ' '},
+        {"wait 1\nkey Space", ' '},
+        {"wait 1\nwait 1\nkey Space", ' '},
+        {"wait 1\nkey Enter", 13},
+        {"wait 1\nkey k", 'k'},
+    };
+    for (const Case &c : cases) {
+        setenv("VERBORA_MOUSE", "none", 1);
+        startScreen(c.script);
+        unsetenv("VERBORA_MOUSE");
+        pointer::pointerDevice.mousePresent = false;
+        pointer::pointerDevice.initialise();
+        pointer::pointerDevice.hideCursor();
+        try {
+            shell::waitForClickOrKey();
+        } catch (const platform::testing::HaltCalled &halt) {
+            ADD_FAILURE() << c.script << ": the prompt missed the key and ended with "
+                          << halt.exitCode;
+            continue;
+        }
+        ASSERT_TRUE(platform::KeyPressed()) << c.script;
+        EXPECT_EQ(platform::ReadKey(), c.key) << c.script;
+    }
+}
+
 TEST_F(ShellTest, ClosingPromptEndsOnAClick) {
     startScreen("click 9 9");
     pointer::pointerDevice.initialise();
