@@ -131,7 +131,8 @@ protected:
         support::GameCopyTest::TearDown();
     }
 
-    void start(int scale) {
+    // MOUSE false: no mouse driver, so the keyboard works the pointer.
+    void start(int scale, bool mouse = true) {
         scale_ = scale;
         ASSERT_FALSE(x_.display().empty()) << "Xvfb did not start";
         fs::remove(dir / "bench.log");
@@ -144,7 +145,7 @@ protected:
                                 {"VERBORA_SCALE", std::to_string(scale)},
                                 {"VERBORA_BENCH_LOG", (dir / "bench.log").string()},
                                 {"VERBORA_SCRIPT", ""},
-                                {"VERBORA_MOUSE", ""},
+                                {"VERBORA_MOUSE", mouse ? "" : "none"},
                                 {"VERBORA_FULLSCREEN", ""},
                                 {"SDL_AUDIODRIVER", "dummy"},
                                 {"SBFMDRV_OUTPUT", "null"},
@@ -343,6 +344,30 @@ TEST_F(WindowGame, TheClosingPromptTakesTheFirstKey) {
         settle();
         // XTEST keys go where the pointer is: it rests on the window.
         key(c.key, c.toWindow);
+        EXPECT_TRUE(endsWithin(3)) << "one press did not end the prompt";
+        stop();
+        EXPECT_EQ(status_, 0) << support::fileText(dir / "console.txt");
+    }
+}
+
+// Without a mouse the prompt and the keyboard pointer both poll the keys;
+// a key must end the prompt whichever of the two polls was waiting when it
+// came.
+TEST_F(WindowGame, TheClosingPromptTakesTheFirstKeyWithTheKeyboardPointer) {
+    for (const char *name : {"space", "x", "Return", "space", "Escape", "space"}) {
+        SCOPED_TRACE(name);
+        start(1, false);
+        // Off the usage page, past the OK box, the arrow to Quit and a click.
+        key("Insert");
+        settle();
+        key("o");
+        settle();
+        for (int i = 0; i < 15; ++i) key("Right");
+        for (int i = 0; i < 3; ++i) key("Down");
+        settle();
+        key("Insert");
+        settle();
+        key(name);
         EXPECT_TRUE(endsWithin(3)) << "one press did not end the prompt";
         stop();
         EXPECT_EQ(status_, 0) << support::fileText(dir / "console.txt");
