@@ -22,6 +22,7 @@
 
 #include "fmdriver/client.h"
 #include "fmdriver/player.h"
+#include "fmdriver/protocol/protocol.h"
 #include "fmdriver/server.h"
 
 namespace {
@@ -69,21 +70,9 @@ int connectTo(const std::string &path) {
 void sendWithMemfd(int fd, const uint8_t *byte) {
     int memory = memfd_create("status", MFD_CLOEXEC);
     if (memory < 0 || ftruncate(memory, 16) != 0) __builtin_trap();
-    iovec part{const_cast<uint8_t *>(byte), 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr *header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &memory, sizeof(int));
-    ssize_t sent;
+    long sent;
     do {
-        sent = sendmsg(fd, &message, MSG_NOSIGNAL);
+        sent = fmdriver::protocol::sendMessage(fd, byte, 1, memory);
     } while (sent < 0 && errno == EINTR);
     if (sent != 1) __builtin_trap();
     close(memory);

@@ -57,8 +57,8 @@ std::string vectorSocketPath(const std::string &directory, uint8_t vector) {
     return directory + "/" + name;
 }
 
-long sendRequest(int socketFd, const Request &request, int passedFd) {
-    iovec part{const_cast<Request *>(&request), sizeof request};
+long sendMessage(int socketFd, const void *data, std::size_t size, int passedFd) {
+    iovec part{const_cast<void *>(data), size};
     msghdr message{};
     message.msg_iov = &part;
     message.msg_iovlen = 1;
@@ -73,6 +73,10 @@ long sendRequest(int socketFd, const Request &request, int passedFd) {
         std::memcpy(CMSG_DATA(header), &passedFd, sizeof(int));
     }
     return sendmsg(socketFd, &message, MSG_NOSIGNAL);
+}
+
+long sendRequest(int socketFd, const Request &request, int passedFd) {
+    return sendMessage(socketFd, &request, sizeof request, passedFd);
 }
 
 }  // namespace fmdriver::protocol

@@ -88,9 +88,11 @@ constexpr uint16_t unloadFunction = 0xFF00;
 std::string runtimeDirectory(std::string *reason = nullptr);
 std::string vectorSocketPath(const std::string &directory, uint8_t vector);
 
-// One sendmsg of REQUEST on SOCKETFD, with PASSEDFD attached (SCM_RIGHTS)
-// unless it is negative; never raises SIGPIPE. Answers what sendmsg answers:
-// the bytes sent, or -1 with errno set.
+// One sendmsg of SIZE bytes at DATA on SOCKETFD, with PASSEDFD attached
+// (SCM_RIGHTS) unless it is negative; never raises SIGPIPE. Answers what
+// sendmsg answers: the bytes sent, or -1 with errno set.
+long sendMessage(int socketFd, const void *data, std::size_t size, int passedFd);
+// The same for one REQUEST.
 long sendRequest(int socketFd, const Request &request, int passedFd);
 
 }  // namespace fmdriver::protocol
