@@ -24,12 +24,14 @@ async function launchBrowser() {
     executablePath: chromiumPath(), headless: true, args, ignoreDefaultArgs: ['--headless=new'],
     defaultViewport: { width: 800, height: 600 }, protocolTimeout: 120000,
   });
-  const pid = browser.process().pid;
+  const chromium = browser.process();
   return {
     browser,
     async close() {
       try { await browser.close(); } catch (error) { /* already gone */ }
-      try { process.kill(pid, 'SIGKILL'); } catch (error) { /* ended */ }
+      // Through its handle, which signals only a chromium not yet reaped: a
+      // bare id may by now be another process's.
+      chromium.kill('SIGKILL');
       fs.rmSync(profile, { recursive: true, force: true });
     },
   };

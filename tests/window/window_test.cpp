@@ -1,6 +1,7 @@
 // The window backend as a player meets it: lexigame in a window on an X
 // server of the test's own (Xvfb, no window manager), keys and clicks from
 // xdotool, the window's picture read back with xwd.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -46,10 +47,12 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        char number[16] = {};
-        ssize_t got = read(fds[0], number, sizeof number - 1);
+        // Xvfb writes the number and its newline apart, and a server whose
+        // second write meets a closed pipe ends at once: read the whole line
+        // before closing.
+        std::string line = readLine(fds[0]);
         close(fds[0]);
-        if (got > 0) display_ = ":" + std::string(number, number + std::strcspn(number, "\n"));
+        if (!line.empty()) display_ = ":" + line;
     }
     ~XServer() { stop(); }
     void stop() {
@@ -64,6 +67,20 @@ public:
     const std::string &display() const { return display_; }
 
 private:
+    // The text up to the first newline; empty when FD ends before one.
+    static std::string readLine(int fd) {
+        std::string text;
+        char buffer[16];
+        while (text.find('\n') == std::string::npos && text.size() < 64) {
+            ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return {};
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        std::size_t end = text.find('\n');
+        return end == std::string::npos ? std::string() : text.substr(0, end);
+    }
+
     pid_t pid_ = -1;
     std::string display_;
 };
