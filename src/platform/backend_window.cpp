@@ -35,8 +35,6 @@ namespace {
 constexpr int idleWaitMs = 10;
 constexpr int longIdleWaitMs = 50;
 constexpr int idlePollsBeforeLongWait = 100;
-// The most a late Delay's wake-up is taken back from the game's clock.
-constexpr int64_t maxLatenessNs = 10'000'000;
 
 // Timestamps for the benchmarks (VERBORA_BENCH_LOG=FILE): one line per input
 // event taken from the queue ("input US KIND"), per frame presented
@@ -204,17 +202,12 @@ public:
                        static_cast<long>(deadline % 1'000'000'000)};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
         }
-        lastDeadlineNs_ = deadline;
-        lastWakeNs_ = speakerClockNs();
+        lastWake_ = {deadline, speakerClockNs(), threadCpuNs()};
     }
 
-    // Real time, less the lateness of the last Delay's wake-up (up to one
-    // audio buffer, which the speaker's latency absorbs): what the game's
-    // own timing says it is. Tones are stamped with it.
+    // The clock the game's timing keeps; tones are stamped with it.
     int64_t gameClockNs() const {
-        int64_t now = speakerClockNs();
-        int64_t late = std::clamp<int64_t>(lastWakeNs_ - lastDeadlineNs_, 0, maxLatenessNs);
-        return now - late;
+        return detail::gameClockNs(lastWake_, speakerClockNs(), threadCpuNs());
     }
 
     uint64_t clockMs() override {
@@ -224,7 +217,10 @@ public:
     }
     bool virtualTime() const override { return false; }
 
-    void speaker(unsigned hertz) override { speaker_.setFrequency(hertz, gameClockNs()); }
+    void speaker(unsigned hertz) override {
+        speaker_.prepareFor(hertz);
+        speaker_.setFrequency(hertz, gameClockNs());
+    }
 
     void cursorShown(bool shown) override {
         if (window_) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
@@ -435,7 +431,7 @@ private:
     FullScreen fullScreen_;
     bool drewSincePoll_ = false;
     int idlePolls_ = 0;
-    int64_t lastDeadlineNs_ = 0, lastWakeNs_ = 0;
+    detail::Wake lastWake_;
     bool inputJustFound_ = false;
     SpeakerStream speaker_;
     BenchLog bench_;

@@ -28,6 +28,19 @@ int64_t speakerClockNs() {
     return static_cast<int64_t>(t.tv_sec) * nsPerSecond + t.tv_nsec;
 }
 
+int64_t threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * nsPerSecond + t.tv_nsec;
+}
+
+int64_t gameClockNs(const Wake &wake, int64_t nowNs, int64_t cpuNs) {
+    int64_t sinceWake = nowNs - wake.atNs;
+    int64_t idle = sinceWake - std::clamp<int64_t>(cpuNs - wake.cpuNs, 0, sinceWake);
+    int64_t late = wake.atNs - wake.deadlineNs + idle;
+    return nowNs - std::clamp<int64_t>(late, 0, maxLatenessNs);
+}
+
 // ---- the wave
 
 int64_t SquareWave::sampleAt(int64_t atNs) const {
@@ -37,8 +50,9 @@ int64_t SquareWave::sampleAt(int64_t atNs) const {
 }
 
 // The stream is set against the clock at the start and after long silence:
-// its next buffer then ends at NOWNS, one buffer behind the game, and a
-// change still waiting (the first tone) falls no earlier than that buffer.
+// its next buffer then ends at NOWNS (the clock held back), one buffer behind
+// the game, and a change still waiting (the first tone) falls no earlier than
+// that buffer.
 // Between those moments the stream runs on by itself, so the distances
 // between changes stay exact.
 void SquareWave::maybeResync(int count, int64_t nowNs) {
@@ -52,13 +66,14 @@ void SquareWave::maybeResync(int count, int64_t nowNs) {
 }
 
 int64_t SquareWave::waitBefore(int count, int64_t nowNs) {
+    nowNs -= maxLatenessNs;
     maybeResync(count, nowNs);
     int64_t bufferEnd = anchorNs_ + (rendered_ + count) * nsPerSecond / rate_;
     return std::max<int64_t>(0, bufferEnd - nowNs);
 }
 
 void SquareWave::render(int16_t *out, int count, int64_t nowNs) {
-    if (!anchored_) maybeResync(count, nowNs);
+    if (!anchored_) maybeResync(count, nowNs - maxLatenessNs);
     for (int i = 0; i < count;) {
         int64_t sample = rendered_ + i;
         // Changes due by this sample (late ones included) take effect here.
@@ -89,13 +104,12 @@ void SquareWave::render(int16_t *out, int count, int64_t nowNs) {
 
 // ---- the device
 
+void SpeakerStream::prepareFor(unsigned hertz) {
+    if (hertz != 0 && !device_ && !failed_) failed_ = !open();
+}
+
 void SpeakerStream::setFrequency(unsigned hertz, int64_t atNs) {
-    if (hertz != 0 && !device_ && !failed_) {
-        // The tone starts when the game goes on, after the device opened.
-        int64_t asked = speakerClockNs();
-        failed_ = !open();
-        atNs += speakerClockNs() - asked;
-    }
+    prepareFor(hertz);
     if (hertz == 0 && hertz_ != 0) silentSinceNs_ = speakerClockNs();
     hertz_ = hertz;
     if (!device_) return;

@@ -4,8 +4,11 @@
 // must land on its sample.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "platform/backend_speaker.h"
@@ -49,10 +52,11 @@ std::vector<ToneChange> schedule(int64_t startNs) {
 
 // How the device asks for buffers: the clock time of the Nth request.
 struct Device {
-    int samples;          // per buffer
-    double periodFactor;  // request spacing against the buffer's length
-    int64_t jitterNs;     // each request early or late by up to this much
-    int burst;            // requests that come back to back at the start
+    int samples;              // per buffer
+    double periodFactor;      // request spacing against the buffer's length
+    int64_t jitterNs;         // each request early or late by up to this much
+    int burst;                // requests that come back to back at the start
+    int64_t stampLateNs = 0;  // each change reaches the wave up to this long after its stamp
 };
 
 struct Output {
@@ -69,6 +73,11 @@ Output renderThrough(const Device &device, const std::vector<ToneChange> &change
     std::vector<int16_t> &out = output.samples;
     std::mt19937 random(7);
     std::uniform_int_distribution<int64_t> jitter(-device.jitterNs, device.jitterNs);
+    // A game held back after waking stamps its change in the past.
+    std::mt19937 held(11);
+    std::uniform_int_distribution<int64_t> stampLate(0, device.stampLateNs);
+    std::vector<int64_t> arrives;
+    for (const ToneChange &change : changes) arrives.push_back(change.atNs + stampLate(held));
     std::size_t next = 0;
     int64_t bufferNs = device.samples * 1'000'000'000LL / rate;
     int64_t clock = startNs;
@@ -81,7 +90,7 @@ Output renderThrough(const Device &device, const std::vector<ToneChange> &change
         }
         clock = std::max(clock, asked);
         auto pushUpTo = [&](int64_t now) {
-            while (next < changes.size() && changes[next].atNs <= now) wave.push(changes[next++]);
+            while (next < changes.size() && arrives[next] <= now) wave.push(changes[next++]);
         };
         pushUpTo(clock);
         int64_t wait = wave.waitBefore(device.samples, clock);
@@ -174,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Device{512, 11.0 / 11.61, 0, 1},  // SDL's disk writer: 11 ms for 11.6
                       Device{512, 1.02, 1 * ms, 1},     // a device slower than the clock
                       Device{4096, 1.0, 2 * ms, 1},     // buffers longer than a note
-                      Device{1024, 1.0, 1 * ms, 3}));   // a burst to fill the device at start
+                      Device{1024, 1.0, 1 * ms, 3},     // a burst to fill the device at start
+                      Device{512, 11.0 / 11.61, 0, 1,   // stamps that arrive late, as far
+                             platform::detail::maxLatenessNs}));  // as the clock lags
 
 TEST(SpeakerWave, SilentWithNothingQueued) {
     SquareWave wave(rate);
@@ -192,6 +203,78 @@ TEST(SpeakerWave, AToneAboveNyquistIsCappedNotAliased) {
     // Half a period a sample: strictly alternating from the first sample.
     for (std::size_t i = 0; i + 1 < buffer.size(); ++i) EXPECT_EQ(buffer[i], -buffer[i + 1]);
     EXPECT_FALSE(wave.silent());
+}
+
+// The clock tones are stamped with, at a moment after the game woke from a
+// Delay whose deadline was 1000 ms.
+struct ClockCase {
+    const char *name;
+    int64_t wokeAfterNs;  // the wake-up's lateness
+    int64_t sinceWakeNs;  // real time from the wake-up to the stamp
+    int64_t workNs;       // of which the game ran
+    int64_t behindNs;     // how far the game's clock is behind real time then
+};
+
+TEST(GameClock, OnlyTheGamesOwnWorkMovesItOnAfterADelay) {
+    const ClockCase cases[] = {
+        {"on time, at once", 0, 0, 0, 0},
+        {"woke late", 2 * ms, 0, 0, 2 * ms},
+        {"work after waking counts", 0, 3 * ms, 3 * ms, 0},
+        {"held back or blocked after waking", 0, 2 * ms, ms / 10, 2 * ms - ms / 10},
+        {"late and held back", 1 * ms, 2 * ms, 0, 3 * ms},
+        {"never more than the hold-back", 3 * ms, 3 * ms, 0, platform::detail::maxLatenessNs},
+        {"long at work after waking", 1 * ms, 500 * ms, 500 * ms, 1 * ms},
+        {"long waiting after waking", 1 * ms, 500 * ms, 10 * ms, platform::detail::maxLatenessNs},
+        {"woke early", -ms, 0, 0, 0},
+    };
+    for (const ClockCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t deadline = 1'000 * ms, cpuAtWake = 40 * ms;
+        platform::detail::Wake wake{deadline, deadline + c.wokeAfterNs, cpuAtWake};
+        int64_t now = wake.atNs + c.sinceWakeNs;
+        EXPECT_EQ(platform::detail::gameClockNs(wake, now, cpuAtWake + c.workNs), now - c.behindNs);
+    }
+}
+
+// Whatever the game does after waking, its clock goes forward no faster than
+// real time and never falls more than maxLatenessNs behind it.
+TEST(GameClock, KeepsPaceWithRealTimeAndNeverFarBehind) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int64_t> step(0, 3 * ms);
+    platform::detail::Wake wake{1'000 * ms, 1'001 * ms, 0};
+    int64_t now = wake.atNs, cpu = 0, last = platform::detail::gameClockNs(wake, now, cpu);
+    for (int i = 0; i < 2000; ++i) {
+        int64_t span = step(random);
+        now += span;
+        if (random() % 2) cpu += span;  // at work; otherwise held back or blocked
+        int64_t clock = platform::detail::gameClockNs(wake, now, cpu);
+        ASSERT_GE(clock, last) << "step " << i;
+        ASSERT_LE(clock - last, span) << "step " << i << ": faster than real time";
+        ASSERT_GE(clock, now - platform::detail::maxLatenessNs) << "step " << i;
+        ASSERT_LE(clock, now) << "step " << i;
+        last = clock;
+    }
+}
+
+// The processor time the clock reads is the calling thread's: it stands
+// still while the thread sleeps and another thread works.
+TEST(GameClock, ReadsTheCallingThreadsProcessorTime) {
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        while (!stop) {
+        }
+    });
+    int64_t before = platform::detail::threadCpuNs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int64_t slept = platform::detail::threadCpuNs() - before;
+    stop = true;
+    worker.join();
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    int64_t worked = platform::detail::threadCpuNs() - before - slept;
+    EXPECT_LT(slept, 10 * ms);
+    EXPECT_GT(worked, 10 * ms);
 }
 
 }  // namespace
