@@ -96,7 +96,7 @@ private:
     unsigned hertz_ = 0;
 };
 
-// The game's clock for the speaker: CLOCK_MONOTONIC in nanoseconds.
+// Real time for the speaker: CLOCK_MONOTONIC in nanoseconds.
 int64_t speakerClockNs();
 // The calling thread's processor time in nanoseconds.
 int64_t threadCpuNs();

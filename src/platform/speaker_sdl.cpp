@@ -20,18 +20,20 @@ std::mutex &waveLock() {
     return lock;
 }
 
-}  // namespace
-
-int64_t speakerClockNs() {
+int64_t nanoseconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(clock, &t);
     return static_cast<int64_t>(t.tv_sec) * nsPerSecond + t.tv_nsec;
 }
 
+}  // namespace
+
+int64_t speakerClockNs() {
+    return nanoseconds(CLOCK_MONOTONIC);
+}
+
 int64_t threadCpuNs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<int64_t>(t.tv_sec) * nsPerSecond + t.tv_nsec;
+    return nanoseconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 int64_t gameClockNs(const Wake &wake, int64_t nowNs, int64_t cpuNs) {
