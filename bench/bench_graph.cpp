@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "platform/graph.h"
+#include "platform/graphics/graph.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "bench/bench_support.h"
 #include "pictures/pcx_codec.h"
 #include "pictures/pictures.h"
-#include "platform/screen.h"
+#include "platform/graphics/screen.h"
 
 namespace {
 

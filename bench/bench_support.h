@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/graphics/graph.h"
 
 namespace bench {
 

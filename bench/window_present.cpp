@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/boot/boot.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 // backend and plays the five tunes one after another, 300 ms apart (run it
 // under an X server with SDL_AUDIODRIVER=disk and SDL_DISKAUDIOFILE set;
 // run-bench reads the notes back from the samples).
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/boot/boot.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
 #include "sound/tunes.h"
 
 int main(int argc, char **argv) {

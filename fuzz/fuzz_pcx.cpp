@@ -10,7 +10,7 @@
 #include "pictures/pcx_codec.h"
 #include "pictures/pcx_picture.h"
 #include "pictures/pictures.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
 
 namespace {
 

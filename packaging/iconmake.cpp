@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "pictures/pcx_codec.h"
-#include "platform/screen.h"
+#include "platform/graphics/screen.h"
 
 namespace packaging {
 

@@ -1,4 +1,4 @@
-// The program's calls to the page (src/platform/web/backend_page.cpp). The
+// The program's calls to the page (src/platform/page/page_backend.cpp). The
 // page's own side lives in page/verbora.js as Module.verbora.
 mergeInto(LibraryManager.library, {
   verbora_page_open: function () {
@@ -40,7 +40,7 @@ mergeInto(LibraryManager.library, {
     Module.verbora.ended();
   },
 
-  // The FM driver's worker (src/platform/web/worker_transport.cpp).
+  // The FM driver's worker (src/platform/page/worker_transport.cpp).
   verbora_worker_start: function () {
     return Asyncify.handleSleep(function (wakeUp) {
       Module.verbora.driver.start(function (ok) { wakeUp(ok ? 1 : 0); });

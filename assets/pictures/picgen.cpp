@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "pictures/pcx_codec.h"
-#include "platform/graph.h"
-#include "platform/screen.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/graphics/graph.h"
+#include "platform/graphics/screen.h"
 
 using namespace platform;
 

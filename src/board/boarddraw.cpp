@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "game/state.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
 #include "sound/tunes.h"
 #include "words/wordlists.h"
 

@@ -1,7 +1,7 @@
 // The program-wide game state and the board-space table.
 #include "game/state.h"
 
-#include "platform/console.h"
+#include "platform/dos/console.h"
 
 namespace game {
 

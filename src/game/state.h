@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/text.h"
+#include "platform/dos/text.h"
+#include "platform/graphics/graph.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/dos/console.h"
 #include "sound/driver_program.h"
 #include "sound/music.h"
 #include "widgets/dialogs.h"

@@ -9,9 +9,9 @@
 
 #include "pictures/pictures.h"
 #include "pictures/vga_registers.h"
-#include "platform/graph.h"
-#include "platform/screen.h"
-#include "platform/vga.h"
+#include "platform/dos/vga.h"
+#include "platform/graphics/graph.h"
+#include "platform/graphics/screen.h"
 
 namespace pictures {
 

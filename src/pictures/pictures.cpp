@@ -2,10 +2,10 @@
 
 #include "pictures/pcx_picture.h"
 #include "pictures/vga_registers.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/graph.h"
-#include "platform/vga.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/vga.h"
+#include "platform/graphics/graph.h"
 
 namespace pictures {
 

@@ -1,6 +1,6 @@
 #include "pictures/vga_registers.h"
 
-#include "platform/vga.h"
+#include "platform/dos/vga.h"
 
 namespace pictures {
 

@@ -1,6 +1,6 @@
 // PointerDevice: each operation goes to the driver while one answers and the
 // keyboard is not forced, and to the keyboard emulation otherwise.
-#include "platform/console.h"
+#include "platform/dos/console.h"
 #include "pointer/pointer.h"
 
 namespace pointer {

@@ -1,8 +1,8 @@
 // The mouse through its driver's service 0x33.
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/graph.h"
-#include "platform/vga.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/vga.h"
+#include "platform/graphics/graph.h"
 #include "pointer/pointer.h"
 
 namespace pointer {

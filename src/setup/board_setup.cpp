@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "game/state.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
 #include "pointer/pointer.h"
 #include "setup/dialog_events.h"
 #include "setup/settings_file.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "game/state.h"
-#include "platform/graph.h"
-#include "platform/text.h"
+#include "platform/dos/text.h"
+#include "platform/graphics/graph.h"
 #include "pointer/pointer.h"
 #include "setup/setup.h"
 #include "widgets/buttons.h"

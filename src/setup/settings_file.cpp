@@ -14,7 +14,7 @@
 #include <string>
 
 #include "game/state.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "setup/settings_format.h"
 #include "widgets/textentry.h"
 

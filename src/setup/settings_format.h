@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text.h"
+#include "platform/dos/text.h"
 
 namespace setup {
 

@@ -7,8 +7,8 @@
 #include <new>
 
 #include "game/state.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
 #include "pointer/pointer.h"
 #include "setup/dialog_events.h"
 #include "setup/setup.h"

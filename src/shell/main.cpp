@@ -1,7 +1,8 @@
 // lexigame: the program entry.
-#include "platform/console.h"
-#include "platform/program_info.h"
-#include "platform/window_icon.h"
+#include "platform/backend/window_icon.h"
+#include "platform/boot/boot.h"
+#include "platform/dos/console.h"
+#include "platform/dos/program_info.h"
 #include "shell/shell.h"
 #include "shell/window_icon.h"
 

@@ -1,8 +1,8 @@
 // The main menu: "Board Game", "Questions" and "Quit" on the menu picture.
 #include "board/boardgame.h"
 #include "pictures/pictures.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
 #include "pointer/pointer.h"
 #include "shell/shell.h"
 #include "solitaire/solitaire.h"

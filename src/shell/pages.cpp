@@ -1,6 +1,6 @@
 // The keyboard-usage page and the closing prompt.
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
 #include "pointer/pointer.h"
 #include "shell/shell.h"
 

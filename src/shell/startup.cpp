@@ -4,8 +4,8 @@
 
 #include "launch/launch.h"
 #include "pictures/pictures.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
 #include "pointer/pointer.h"
 #include "shell/shell.h"
 #include "widgets/dialogs.h"

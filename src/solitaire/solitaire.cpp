@@ -8,8 +8,8 @@
 
 #include "game/state.h"
 #include "pictures/pictures.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
 #include "pointer/pointer.h"
 #include "setup/setup.h"
 #include "sound/driver_program.h"

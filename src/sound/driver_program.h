@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/text.h"
+#include "platform/dos/text.h"
 
 namespace sound {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos.h"
-#include "platform/text.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/text.h"
 
 namespace sound {
 

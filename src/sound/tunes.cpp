@@ -2,7 +2,7 @@
 // tune ending in silence.
 #include "sound/tunes.h"
 
-#include "platform/console.h"
+#include "platform/dos/console.h"
 
 namespace sound {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/console.h"
+#include "platform/dos/console.h"
 #include "sound/driver_program.h"
 
 namespace tools {

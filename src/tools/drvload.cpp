@@ -1,5 +1,5 @@
 // drvload: makes the FM music driver resident by running "sbfmdrv.com".
-#include "platform/program_info.h"
+#include "platform/dos/program_info.h"
 #include "tools/driver_tool.h"
 
 int main(int argc, char **argv) {

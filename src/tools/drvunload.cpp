@@ -1,5 +1,5 @@
 // drvunload: removes the resident FM music driver by running "sbfmdrv.com /u".
-#include "platform/program_info.h"
+#include "platform/dos/program_info.h"
 #include "tools/driver_tool.h"
 
 int main(int argc, char **argv) {

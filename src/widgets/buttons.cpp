@@ -2,8 +2,8 @@
 // so the bevel drawn last wins wherever elements touch.
 #include "widgets/buttons.h"
 
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
 
 namespace widgets {
 namespace {

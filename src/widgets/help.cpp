@@ -5,9 +5,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/text.h"
+#include "platform/dos/console.h"
+#include "platform/dos/text.h"
+#include "platform/graphics/graph.h"
 #include "pointer/pointer.h"
 #include "widgets/buttons.h"
 

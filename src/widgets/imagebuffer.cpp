@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
 
 namespace widgets {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/state.h"
-#include "platform/graph.h"
+#include "platform/graphics/graph.h"
 #include "pointer/pointer.h"
 #include "widgets/buttons.h"
 #include "widgets/dialogs.h"

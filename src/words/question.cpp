@@ -1,7 +1,7 @@
 // Composing a question: a random clue of the category and four choices.
 #include "words/question.h"
 
-#include "platform/console.h"
+#include "platform/dos/console.h"
 
 namespace words {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/text.h"
+#include "platform/dos/text.h"
 #include "words/wordlists.h"
 
 namespace words {

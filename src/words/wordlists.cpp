@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/dos/console.h"
 
 namespace words {
 

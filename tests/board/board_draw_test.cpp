@@ -9,8 +9,8 @@
 #include "board/boarddraw.h"
 #include "board_test_support.h"
 #include "game/state.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
 #include "words/wordlists.h"
 
 namespace board {

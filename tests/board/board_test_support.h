@@ -10,11 +10,11 @@
 
 #include "board/boarddraw.h"
 #include "game/state.h"
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/graph_internal.h"
-#include "platform/screen.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
+#include "platform/graphics/graph_internal.h"
+#include "platform/graphics/screen.h"
 #include "support/graphics.h"
 
 namespace board::testsupport {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fmdriver/player.h"
-#include "platform/backend_speaker.h"
+#include "platform/window/speaker.h"
 
 namespace {
 

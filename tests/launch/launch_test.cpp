@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/graph.h"
-#include "platform/graph_internal.h"
-#include "platform/screen.h"
-#include "platform/testing.h"
-#include "platform/vectors_internal.h"
+#include "platform/boot/testing.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/vectors_internal.h"
+#include "platform/graphics/graph.h"
+#include "platform/graphics/graph_internal.h"
+#include "platform/graphics/screen.h"
 #include "pointer/pointer.h"
 #include "sound/driver_program.h"
 #include "sound/music.h"

@@ -21,10 +21,15 @@ namespace {
 
 // Lowest floor first. A room may include itself and the rooms of the floors
 // below its own, nothing on its own floor or above.
+// The ground floor's rooms are folders of platform/, which holds nothing else.
 const std::vector<std::vector<std::string>> floors = {
-    {"fmdriver/protocol"},                     // the driver's wire protocol
-    {"platform", "fmdriver"},                  // the DOS machine's stand-in; the driver program
-    {"pointer", "pictures", "sound", "game"},  // pointer, pictures, music and tunes, game state
+    {"fmdriver/protocol"},                        // the driver's wire protocol
+    {"platform/graphics", "fmdriver"},            // the graphics library; the driver program
+    {"platform/backend"},                         // the backend interface and its input state
+    {"platform/dos"},                             // the DOS machine and its run-time library
+    {"platform/script", "platform/window", "platform/page"},  // the backends
+    {"platform/boot"},                            // start-up: the backend picked, tests' hooks
+    {"pointer", "pictures", "sound", "game"},     // pointer, pictures, music and tunes, game state
     {"widgets"},                               // buttons, dialogs, text entry, help pages
     {"launch", "words"},                       // the start-up music question; questions
     {"setup"},                                 // the setup dialogs and the category chooser
@@ -48,12 +53,19 @@ std::optional<int> floorOf(const std::string &room) {
     return std::nullopt;
 }
 
-// The room of a path below src/ or fmdriver/ ("board/x.h", "fmdriver/protocol/p.h").
+// The room of a path below src/ or fmdriver/ ("board/x.h", "fmdriver/protocol/p.h",
+// "platform/dos/dos.h"): the folder of its first two names where that is a
+// room of two names, else the folder of its first name. A file directly in
+// a folder whose rooms have two names ("platform/x.h") is in that folder,
+// which has no place.
 std::string roomOfPath(const std::string &path) {
-    if (path.starts_with("fmdriver/protocol/")) return "fmdriver/protocol";
-    if (path.starts_with("fmdriver/")) return "fmdriver";
     std::size_t slash = path.find('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash);
+    if (slash == std::string::npos) return "";
+    std::size_t second = path.find('/', slash + 1);
+    if (second != std::string::npos && floorOf(path.substr(0, second))) {
+        return path.substr(0, second);
+    }
+    return path.substr(0, slash);
 }
 
 std::string roomOfFile(const std::string &relative) {

@@ -9,9 +9,9 @@
 
 #include "pcx_helpers.h"
 #include "pictures/pictures.h"
-#include "platform/graph.h"
-#include "platform/screen.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/graphics/graph.h"
+#include "platform/graphics/screen.h"
 
 namespace pictures {
 namespace {

@@ -14,9 +14,9 @@
 #include "pictures/pcx_codec.h"
 #include "pictures/pcx_picture.h"
 #include "pictures/pictures.h"
-#include "platform/graph.h"
-#include "platform/screen.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/graphics/graph.h"
+#include "platform/graphics/screen.h"
 
 namespace pictures {
 namespace {

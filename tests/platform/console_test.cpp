@@ -1,11 +1,11 @@
 // Console services: random numbers, exit procedures, Halt and the run-time error.
-#include "platform/console.h"
+#include "platform/dos/console.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
 
 namespace {
 

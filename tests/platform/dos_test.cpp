@@ -1,5 +1,5 @@
 // DOS services: FSearch, FExpand, Exec with DosError, memory blocks.
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/memory_internal.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/dos/memory_internal.h"
 
 namespace {
 

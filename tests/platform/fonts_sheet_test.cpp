@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/graph_internal.h"
-#include "platform/screen.h"
+#include "platform/graphics/graph.h"
+#include "platform/graphics/graph_internal.h"
+#include "platform/graphics/screen.h"
 
 namespace platform {
 namespace {

@@ -1,8 +1,8 @@
 // The font tables the build converts from the Hershey files.
 #include <gtest/gtest.h>
 
-#include "platform/fonts_internal.h"
-#include "platform/graph.h"
+#include "platform/graphics/fonts_internal.h"
+#include "platform/graphics/graph.h"
 
 namespace platform::detail {
 namespace {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/graph.h"
-#include "platform/graph_internal.h"
-#include "platform/screen.h"
+#include "platform/graphics/graph.h"
+#include "platform/graphics/graph_internal.h"
+#include "platform/graphics/screen.h"
 
 namespace platform {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <functional>
 
-#include "platform/graph.h"
-#include "platform/graph_internal.h"
-#include "platform/screen.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/graphics/graph.h"
+#include "platform/graphics/graph_internal.h"
+#include "platform/graphics/screen.h"
 
 namespace platform {
 

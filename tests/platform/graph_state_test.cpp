@@ -4,7 +4,8 @@
 #include <set>
 
 #include "graph_fixture.h"
-#include "platform/backend.h"
+#include "platform/backend/backend.h"
+#include "platform/dos/machine.h"
 
 namespace platform {
 namespace {

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "platform/backend.h"
-#include "platform/dos.h"
-#include "platform/console.h"
-#include "platform/testing.h"
+#include "platform/backend/backend.h"
+#include "platform/boot/testing.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The browser page's keys as BIOS bytes: the same codes the window gives.
 #include <gtest/gtest.h>
 
-#include "platform/backend.h"
+#include "platform/backend/backend.h"
 
 namespace {
 

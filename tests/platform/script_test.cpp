@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/screen.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos.h"
+#include "platform/graphics/screen.h"
+#include "platform/script/script.h"
 
 namespace {
 

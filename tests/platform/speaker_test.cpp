@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backend_speaker.h"
+#include "platform/window/speaker.h"
 
 namespace {
 

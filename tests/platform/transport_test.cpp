@@ -1,6 +1,6 @@
 // The vector calls through a transport of the test's own, with no socket: what
 // a second transport (a browser worker) sees and must do.
-#include "platform/transport.h"
+#include "platform/dos/transport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fmdriver/protocol/protocol.h"
-#include "platform/dos.h"
-#include "platform/testing.h"
-#include "platform/vectors_internal.h"
+#include "platform/boot/testing.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/vectors_internal.h"
 
 namespace {
 

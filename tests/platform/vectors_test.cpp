@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "fmdriver/protocol/protocol.h"
-#include "platform/dos.h"
-#include "platform/memory_internal.h"
-#include "platform/testing.h"
-#include "platform/vectors_internal.h"
+#include "platform/boot/testing.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/memory_internal.h"
+#include "platform/dos/vectors_internal.h"
 #include "tests/sound/fake_driver.h"
 
 namespace {

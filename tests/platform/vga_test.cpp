@@ -1,12 +1,12 @@
 // The VGA hardware view: EGA information, register read-back, plane writes.
-#include "platform/vga.h"
+#include "platform/dos/vga.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/dos.h"
-#include "platform/graph.h"
-#include "platform/screen.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/dos/dos.h"
+#include "platform/graphics/graph.h"
+#include "platform/graphics/screen.h"
 
 namespace {
 

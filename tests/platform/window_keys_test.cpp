@@ -2,7 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/backend.h"
+#include "platform/window/window.h"
 
 namespace {
 

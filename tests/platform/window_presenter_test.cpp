@@ -1,14 +1,14 @@
 // What the window presents: the changed rectangles the graphics layer
 // reports, the picture's place and scale in a surface, the scaling itself,
 // and the scale chosen at start-up.
-#include "platform/window_presenter.h"
+#include "platform/window/window_presenter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/graphics/screen.h"
 
 namespace platform::screen {
 

@@ -7,8 +7,8 @@
 
 #include "board/boardgame.h"
 #include "game/state.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
 #include "setup/setup.h"
 #include "setup_fixture.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "game/state.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
 #include "setup/setup.h"
 #include "setup_fixture.h"
 #include "widgets/buttons.h"

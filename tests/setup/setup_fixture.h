@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "game/state.h"
-#include "platform/graph.h"
-#include "platform/graph_internal.h"
-#include "platform/screen.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/graphics/graph.h"
+#include "platform/graphics/graph_internal.h"
+#include "platform/graphics/screen.h"
 #include "pointer/pointer.h"
 #include "support/graphics.h"
 #include "words/wordlists.h"

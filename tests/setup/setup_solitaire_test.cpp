@@ -6,8 +6,8 @@
 #include <string>
 
 #include "game/state.h"
-#include "platform/console.h"
-#include "platform/graph.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
 #include "setup/setup.h"
 #include "setup_fixture.h"
 

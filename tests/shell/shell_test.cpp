@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/graph.h"
-#include "platform/graph_internal.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/dos/console.h"
+#include "platform/graphics/graph.h"
+#include "platform/graphics/graph_internal.h"
 #include "pointer/pointer.h"
 
 namespace {

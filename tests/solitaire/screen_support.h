@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/graph_internal.h"
-#include "platform/screen.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/graphics/graph.h"
+#include "platform/graphics/graph_internal.h"
+#include "platform/graphics/screen.h"
 #include "solitaire/solitaire.h"
 #include "support/graphics.h"
 

@@ -8,8 +8,8 @@
 
 #include "game/state.h"
 #include "pictures/pictures.h"
-#include "platform/graph.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/graphics/graph.h"
 #include "pointer/pointer.h"
 #include "screen_support.h"
 #include "solitaire/solitaire.h"

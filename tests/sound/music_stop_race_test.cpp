@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/testing.h"
-#include "platform/vectors_internal.h"
+#include "platform/boot/testing.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/vectors_internal.h"
 #include "sound/music.h"
 #include "tests/sound/fake_driver.h"
 

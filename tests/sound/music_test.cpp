@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/testing.h"
-#include "platform/vectors_internal.h"
+#include "platform/boot/testing.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/vectors_internal.h"
 #include "tests/sound/fake_driver.h"
 
 namespace {

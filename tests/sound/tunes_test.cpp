@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/dos/console.h"
 
 namespace {
 

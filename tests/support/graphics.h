@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/graph_internal.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/graphics/graph.h"
+#include "platform/graphics/graph_internal.h"
 
 namespace support {
 

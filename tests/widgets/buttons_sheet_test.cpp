@@ -1,10 +1,10 @@
 // A sheet of every button kind in every state, written as a PNG to look at.
 #include <gtest/gtest.h>
 
-#include "platform/graph.h"
-#include "platform/graph_internal.h"
-#include "platform/screen.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/graphics/graph.h"
+#include "platform/graphics/graph_internal.h"
+#include "platform/graphics/screen.h"
 #include "widgets/buttons.h"
 
 namespace widgets {

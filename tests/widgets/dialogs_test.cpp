@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dialogs_fixture.h"
-#include "platform/console.h"
+#include "platform/dos/console.h"
 #include "widgets/textentry.h"
 #include "words/ask.h"
 

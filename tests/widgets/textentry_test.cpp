@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dialogs_fixture.h"
-#include "platform/console.h"
+#include "platform/dos/console.h"
 #include "words/ask.h"
 
 namespace {

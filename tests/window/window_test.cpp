@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/graphics/screen.h"
 #include "support/program_runner.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "pictures/pictures.h"
-#include "platform/console.h"
+#include "platform/dos/console.h"
 #include "tests/widgets/dialogs_fixture.h"
 #include "words/question.h"
 #include "words/wordlists.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/dos/console.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/testing.h"
+#include "platform/boot/testing.h"
+#include "platform/dos/console.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 // procedure on every way out.
 #include <cstdio>
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/graph.h"
+#include "platform/boot/boot.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos.h"
+#include "platform/graphics/graph.h"
 
 namespace {
 
