@@ -39,10 +39,6 @@ void setComfortsChosenInFile(bool on) {
     chosenInFile = on;
 }
 
-bool comfortsChosenInFile() {
-    return chosenInFile;
-}
-
 void dropTypeAhead() {
     if (!comfortsOn()) return;
     while (platform::KeyPressedBeforeIdle()) platform::ReadKey();

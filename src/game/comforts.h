@@ -1,7 +1,7 @@
 // The comforts: a few conveniences beside the faithful game, off unless the
 // player chooses them ("comfort = on" in the [board] section of "xvoc.ini",
-// or VERBORA_COMFORT=1). With them off every screen behaves exactly as the
-// original; with them on:
+// or VERBORA_COMFORT=1). With them off every screen behaves exactly as it
+// always has; with them on:
 //   - Enter, Space and Escape close the verdict box and the start-up box
 //     wherever the pointer is; a Yes/No question takes Enter as the button
 //     under the pointer (else No) and Escape as No;
@@ -23,7 +23,6 @@ bool comfortsOn();
 // The settings file's choice, read at start-up and with the board keys; off
 // without the file.
 void setComfortsChosenInFile(bool on);
-bool comfortsChosenInFile();
 
 // With the comforts on: drops the keys typed so far, so that a screen just
 // drawn starts with an empty keyboard buffer. Keys that arrive while it looks

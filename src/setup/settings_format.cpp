@@ -357,10 +357,10 @@ bool comfortChosen(std::string_view text) {
         Classified kind = classify(line.body);
         if (kind.kind == Classified::section) inBoard = kind.name == boardSection;
         if (kind.kind != Classified::entry || !inBoard || kind.name != comfortKey) continue;
-        std::optional<std::string> value = decoded(
-            line.body.substr(kind.valueBegin, kind.valueEnd - kind.valueBegin));
-        chosen = choiceOf(value ? lowered(*value) : std::string(), soundOnText, soundOffText,
-                          false);
+        std::optional<std::string> value =
+            decoded(line.body.substr(kind.valueBegin, kind.valueEnd - kind.valueBegin));
+        chosen =
+            choiceOf(value ? lowered(*value) : std::string(), soundOnText, soundOffText, false);
     }
     return chosen;
 }

@@ -110,8 +110,7 @@ bool yesNoAnswered(const PointerEvent &e, int x, int y, const ViewPortType &view
 // buttons are YES and NO on the screen (1 Yes, 0 No), or -1 while the wait
 // goes on. The keys of their own decide by themselves; Enter takes the
 // button under the pointer, else No; any other event counts on a button.
-int yesNoWithComforts(const PointerEvent &e, const game::DrawnBox &yes,
-                      const game::DrawnBox &no) {
+int yesNoWithComforts(const PointerEvent &e, const game::DrawnBox &yes, const game::DrawnBox &no) {
     if (isKey(e.event, 'y')) return 1;
     if (isKey(e.event, 'n') || e.event == game::escapeKey) return 0;
     bool onYes = yes.contains(e.x, e.y);

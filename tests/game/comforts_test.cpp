@@ -22,9 +22,9 @@ TEST_F(ComfortSwitch, TheEnvironmentDecidesWhenItSaysOneOrZero) {
         bool file;
         bool on;
     } cases[] = {
-        {nullptr, false, false}, {nullptr, true, true}, {"1", false, true}, {"1", true, true},
-        {"0", true, false},      {"0", false, false},   {"", true, true},   {"yes", false, false},
-        {"yes", true, true},
+        {nullptr, false, false}, {nullptr, true, true}, {"1", false, true},
+        {"1", true, true},       {"0", true, false},    {"0", false, false},
+        {"", true, true},        {"yes", false, false}, {"yes", true, true},
     };
     for (const Case &c : cases) {
         if (c.environment) {
@@ -52,12 +52,12 @@ TEST(ComfortAnswer, CaseAndSurroundingBlanksDoNotCount) {
         const char *typed, *right;
         bool same;
     } cases[] = {
-        {"glass", "glass", true},     {"Glass", "glass", true},  {"GLASS", "glass", true},
-        {"glass ", "glass", true},    {" glass", "glass", true}, {"\tGlAsS  ", "glass", true},
-        {"glass", "Glass", true},     {"ab cd", "Ab cd ", true}, {"", "", true},
-        {"  ", "", true},             {"glas", "glass", false},  {"glasss", "glass", false},
-        {"gl ass", "glass", false},   {"glas s", "glass", false}, {"glass", "grass", false},
-        {"", "glass", false},         {"ab  cd", "ab cd", false}, {"[glass]", "{glass}", false},
+        {"glass", "glass", true},   {"Glass", "glass", true},   {"GLASS", "glass", true},
+        {"glass ", "glass", true},  {" glass", "glass", true},  {"\tGlAsS  ", "glass", true},
+        {"glass", "Glass", true},   {"ab cd", "Ab cd ", true},  {"", "", true},
+        {"  ", "", true},           {"glas", "glass", false},   {"glasss", "glass", false},
+        {"gl ass", "glass", false}, {"glas s", "glass", false}, {"glass", "grass", false},
+        {"", "glass", false},       {"ab  cd", "ab cd", false}, {"[glass]", "{glass}", false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(game::sameAnswerIgnoringCase(c.typed, c.right), c.same)

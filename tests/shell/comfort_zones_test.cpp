@@ -36,7 +36,6 @@ struct Case {
     int off, on;
 };
 
-
 template <std::size_t N>
 void checkAll(const Case (&cases)[N]) {
     for (const Case &c : cases) {

@@ -46,8 +46,8 @@ TEST_F(ComfortsProgramTest, EnterClosesTheStartUpBoxAndTheMenuShowsTheMark) {
     for (const Switch &s : switches) {
         fs::remove(dir / "xvoc.ini");
         if (s.file) std::ofstream(dir / "xvoc.ini") << s.file;
-        Outcome outcome =
-            run("wait 1\nkey Enter\nwait 1\nsnap after.png\n", {{"VERBORA_COMFORT", s.environment}});
+        Outcome outcome = run("wait 1\nkey Enter\nwait 1\nsnap after.png\n",
+                              {{"VERBORA_COMFORT", s.environment}});
         EXPECT_EQ(outcome.status, 64) << s.what << outcome.console;
         Snapshot after = snap("after.png");
         ASSERT_TRUE(after.read) << s.what;
@@ -66,15 +66,16 @@ TEST_F(ComfortsProgramTest, TheQuestionsGameFollowsTheSwitchFromItsFirstQuestion
     for (const Switch &s : switches) {
         fs::remove(dir / "xvoc.ini");
         if (s.file) std::ofstream(dir / "xvoc.ini") << s.file;
-        Outcome outcome = run(
-            "wait 1\nkey o\nwait 1\nclick 250 424\nwait 1000\nkey a\nwait 1\ntype zzzzzzz\n"
-            "key Enter\nwait 1\nkey Enter\nwait 1\nsnap after.png\n",
-            {{"VERBORA_COMFORT", s.environment}});
+        Outcome outcome =
+            run("wait 1\nkey o\nwait 1\nclick 250 424\nwait 1000\nkey a\nwait 1\ntype zzzzzzz\n"
+                "key Enter\nwait 1\nkey Enter\nwait 1\nsnap after.png\n",
+                {{"VERBORA_COMFORT", s.environment}});
         EXPECT_EQ(outcome.status, 64) << s.what << outcome.console;
         Snapshot after = snap("after.png");
         ASSERT_TRUE(after.read) << s.what;
         // The verdict box at (140, 330): its red title bar and its OK button.
-        bool verdict = after.at(150, 335) == 4 && after.at(480, 345) == 4 && after.at(300, 430) == 7;
+        bool verdict =
+            after.at(150, 335) == 4 && after.at(480, 345) == 4 && after.at(300, 430) == 7;
         EXPECT_EQ(verdict, !s.on) << s.what;
     }
 }

@@ -107,8 +107,8 @@ std::function<int()> continueBox() {
 std::function<int()> yesNo() {
     return [] {
         uint8_t answer = 7;
-        int status = haltStatus(
-            [&answer] { widgets::askYesNo(140, 180, answer, "Do you want to Quit?"); });
+        int status =
+            haltStatus([&answer] { widgets::askYesNo(140, 180, answer, "Do you want to Quit?"); });
         return status == returned ? int(answer) : status;
     };
 }
@@ -143,10 +143,8 @@ TEST_F(ComfortDialogs, VerdictAndStartUpBoxesCloseOnEnterSpaceAndEscapeAnywhere)
         {"o closes it either way", "", "move 10 10\nkey o", verdictBox(1), returned, returned},
         {"another key does not", "", "move 10 10\nkey x", verdictBox(2), stillWaiting,
          stillWaiting},
-        {"Enter, start-up box", "", "move 10 10\nkey Enter", continueBox(), stillWaiting,
-         returned},
-        {"Escape, start-up box", "", "move 10 10\nkey Esc", continueBox(), stillWaiting,
-         returned},
+        {"Enter, start-up box", "", "move 10 10\nkey Enter", continueBox(), stillWaiting, returned},
+        {"Escape, start-up box", "", "move 10 10\nkey Esc", continueBox(), stillWaiting, returned},
     };
     for (const Case &c : cases) check(c);
 }
@@ -156,8 +154,7 @@ TEST_F(ComfortDialogs, OkCountsWhereItIsDrawn) {
     // without the comforts is 7 pixels to the right. The start-up box's OK is
     // drawn at (290, 430)-(350, 455); its zone reaches up to y 415.
     const Case cases[] = {
-        {"left edge of the board OK", "", "click 295 430", verdictBox(1), stillWaiting,
-         returned},
+        {"left edge of the board OK", "", "click 295 430", verdictBox(1), stillWaiting, returned},
         {"right of the board OK", "", "click 357 430", verdictBox(1), returned, stillWaiting},
         {"solitaire OK", "", "click 300 440", verdictBox(2), returned, returned},
         {"above the start-up OK", "", "click 300 420", continueBox(), returned, stillWaiting},

@@ -87,8 +87,8 @@ TEST_F(ComfortAsk, TypedAnswersIgnoreCaseAndSurroundingBlanks) {
         {"capitals", "glass", "type GLASS", words::boardLayout, 0, 1},
         {"a capital first letter", "glass", "type Glass", words::solitaireLayout, 0, 1},
         {"a list word with a capital", "Paris", "type paris", words::boardLayout, 0, 1},
-        {"the word's own trailing blank left out", "ab cd ", "type AB CD", words::boardLayout,
-         0, 1},
+        {"the word's own trailing blank left out", "ab cd ", "type AB CD", words::boardLayout, 0,
+         1},
         {"a leading blank", "ab cd ", "key Space\ntype ab cd", words::solitaireLayout, 0, 1},
         {"exactly the word", "glass", "type glass", words::solitaireLayout, 1, 1},
         {"another word", "glass", "type grass", words::boardLayout, 0, 0},
@@ -119,16 +119,14 @@ TEST_F(ComfortAsk, FourBoxesCountWhereTheyAreDrawnAndTypeAheadIsDropped) {
         std::string typedAhead, script;
         int off, on;
     } cases[] = {
-        {"the left edge of the right box", "", "click " + std::to_string(rightLeft + 1) +
-                                                   " 350\nkey " + wrongKey,
-         right == 1 ? 0 : 1, 1},
+        {"the left edge of the right box", "",
+         "click " + std::to_string(rightLeft + 1) + " 350\nkey " + wrongKey, right == 1 ? 0 : 1, 1},
         {"the gap right of the right box", "",
          "click " + std::to_string(rightLeft + 63) + " 350\nkey Q", 1, 2},
-        {"the top rows of the band", "", "click " + std::to_string(rightLeft + 30) +
-                                             " 337\nkey Q",
+        {"the top rows of the band", "", "click " + std::to_string(rightLeft + 30) + " 337\nkey Q",
          1, 2},
-        {"the middle of the right box", "",
-         "click " + std::to_string(rightLeft + 30) + " 352", 1, 1},
+        {"the middle of the right box", "", "click " + std::to_string(rightLeft + 30) + " 352", 1,
+         1},
         {"the right box's key typed early", rightKey, "key Q", 1, 2},
         {"Quit typed early", "q", "key " + rightKey, 2, 1},
     };
