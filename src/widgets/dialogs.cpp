@@ -254,12 +254,14 @@ void messageBox(bool correct, std::string_view firstLine, std::string_view secon
     drawTitle(x, y);
     writeVerdictLines(x, y, firstLine, secondLine);
     drawButton(x + 150, y + 95, "OK");
+    // The box is on the screen while its tune plays: a key pressed then
+    // answers it, one typed before it does not.
+    game::dropTypeAhead();
     playVerdictTune(correct);
 
     bool comforts = game::comfortsOn();
     game::DrawnBox okButton = buttonOnScreen(currentViewPort(), x + 150, y + 95);
     pointer::pointerDevice.showCursor();
-    game::dropTypeAhead();
     PointerEvent e{};
     for (;;) {
         e = nextPointerEvent();
