@@ -1,6 +1,7 @@
 // Any bytes as "xvoc.ini": reading gives settings inside their limits, and a
-// rewrite changes exactly the keys asked, the others reading as before. The
-// first two bytes choose the changed keys and the settings written.
+// rewrite changes exactly the keys asked, the others (the comforts' switch
+// among them) reading as before. The first two bytes choose the changed keys
+// and the settings written.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -58,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (changed[setup::bit(setup::nameKey(p))]) expected.playerNames[p] = stored.playerNames[p];
     }
     check(after == expected);
+    check(setup::comfortChosen(once) == setup::comfortChosen(text));
     check(setup::rewriteSettings(once, wanted, changed) == once);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "board/boarddraw.h"
+#include "game/comforts.h"
 #include "game/state.h"
 #include "pictures/pictures.h"
 #include "platform/dos/console.h"
@@ -82,6 +83,16 @@ uint8_t commandForClickAt(int16_t x) {
         if (x < bandSplits[i]) return commandBar[i].command;
     }
     return quitCommand;
+}
+
+// With the comforts on, the command of the button drawn at screen (X, Y).
+uint8_t commandOfDrawnButtonAt(int16_t x, int16_t y) {
+    for (const CommandButton &button : commandBar) {
+        game::DrawnBox box = game::drawnBox(panelLeft, panelTop, button.x, button.y,
+                                            game::buttonWidth, game::buttonHeight);
+        if (box.contains(x, y)) return button.command;
+    }
+    return noCommand;
 }
 
 void drawCommandScreen() {
@@ -212,6 +223,7 @@ uint8_t commandFor(int16_t event, int16_t x, int16_t y) {
     uint8_t byKey = commandForKey(event);
     if (byKey != noCommand) return byKey;
     if (event != pointer::clickEvent) return noCommand;
+    if (game::comfortsOn()) return commandOfDrawnButtonAt(x, y);
     if (!pointer::Mouse::pointInRect(bandLeft, bandTop, bandRight, bandBottom, x, y)) {
         return noCommand;
     }

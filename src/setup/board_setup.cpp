@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "game/comforts.h"
 #include "game/state.h"
 #include "platform/dos/console.h"
 #include "platform/graphics/graph.h"
@@ -179,7 +180,37 @@ Choice rightColumnChoice(int v) {
     return {};
 }
 
+// With the comforts on: the button drawn at screen (X, Y) and what it does.
+Choice drawnButtonChoice(int16_t x, int16_t y) {
+    constexpr int viewX = 93, viewY = 140;
+    auto onButton = [&](int16_t bx, int16_t by) {
+        return game::drawnBox(viewX, viewY, bx, by, game::buttonWidth, game::buttonHeight)
+            .contains(x, y);
+    };
+    auto onSmall = [&](const SmallButtonAt &b) {
+        return game::drawnBox(viewX, viewY, b.x, b.y, game::smallButtonWidth,
+                              game::smallButtonHeight)
+            .contains(x, y);
+    };
+    if (onButton(playersX, bigButtonY)) return {Action::enterNames};
+    if (onButton(okX, bigButtonY)) return {Action::ok};
+    for (int slot = 1; slot <= game::slotCount; ++slot) {
+        if (onSmall(slotButtons[slot - 1])) return {Action::chooseSlot, slot};
+    }
+    if (onSmall(allButton)) return {Action::chooseAll};
+    if (onSmall(randomButton)) return {Action::randomCategories};
+    if (onSmall(trueFalseButton)) return {Action::setTrueOrFalse};
+    if (onSmall(multiButton)) return {Action::setMultipleChoice};
+    if (onSmall(soundButton)) return {Action::soundOn};
+    if (onSmall(noneButton)) return {Action::soundOff};
+    for (int count = 1; count <= game::maxPlayers; ++count) {
+        if (onSmall(numberButtons[count - 1])) return {Action::setPlayers, count};
+    }
+    return {};
+}
+
 Choice clickChoice(int16_t x, int16_t y) {
+    if (game::comfortsOn()) return drawnButtonChoice(x, y);
     int u = x - 100, v = y - 140;
     if (u < 75) return {Action::enterNames};
     if (u <= 245) return leftColumnChoice(v);
@@ -292,6 +323,7 @@ bool carryOut(const Choice &choice, bool byClick, NewGameStarter startNewGame, b
 bool boardSetupTakes(int16_t event, int16_t x, int16_t y) {
     if (event > 0) return true;
     if (event != pointer::clickEvent) return false;
+    if (game::comfortsOn()) return drawnButtonChoice(x, y).action != Action::none;
     bool leftColumn = x > 280 && x < 345 && y > 175 && y < 390;
     bool numberRow = x > 360 && x < 530 && y > 325 && y < 350;
     bool rightColumn = x > 485 && x < 530 && y > 175 && y < 300;
@@ -317,11 +349,13 @@ void pickRandomCategories() {
 void runBoardSetup(NewGameStarter startNewGame) {
     bool fullRedraw = true;
     bool done = false;
+    bool appeared = false;
     while (!done) {
         if (fullRedraw) drawFixedPart();
         drawChangingPart();
         int16_t x = 0, y = 0;
-        int16_t event = waitForTakenEvent(boardSetupTakes, x, y);
+        int16_t event = waitForTakenEvent(boardSetupTakes, x, y, !appeared);
+        appeared = true;
         bool byClick = event == pointer::clickEvent;
         Choice choice = byClick ? clickChoice(x, y) : keyChoice(event);
         fullRedraw = carryOut(choice, byClick, startNewGame, done);

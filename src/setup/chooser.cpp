@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/comforts.h"
 #include "game/state.h"
 #include "platform/dos/text.h"
 #include "platform/graphics/graph.h"
@@ -21,6 +22,9 @@ using pointer::pointerDevice;
 
 constexpr int16_t categoriesPerPage = 10;
 constexpr int16_t boxRowY = 213;
+constexpr int16_t prevX = 10, nextX = 380, pagerY = 5;
+// The chooser's viewport corner on the screen.
+constexpr int viewX = 93, viewY = 140;
 
 // The title by colour slot 1-5.
 constexpr std::array<std::string_view, game::slotCount + 1> chooserTitles = {
@@ -92,19 +96,28 @@ void drawPage(ChooserPage &page, int colourSlot) {
     ClearViewPort();
     SetColor(White);
     Rectangle(1, 1, 454, 255);
-    if (page.page > 0) widgets::drawSmallButton(10, 5, "Prev");
-    if (page.page < page.lastPage) widgets::drawSmallButton(380, 5, "Next");
+    if (page.page > 0) widgets::drawSmallButton(prevX, pagerY, "Prev");
+    if (page.page < page.lastPage) widgets::drawSmallButton(nextX, pagerY, "Next");
     drawTitle(colourSlot);
     drawNameList(page);
     for (int i = 1; i <= page.count; ++i)
         widgets::drawLetterBox(letterBoxX(i), boxRowY, letterOf(i));
 }
 
-bool overPrev(int16_t x, int16_t y) {
+// With the comforts on, over the small button drawn at (BX, BY) of the viewport.
+bool overDrawnSmall(int16_t bx, int16_t by, int16_t x, int16_t y) {
+    return game::drawnBox(viewX, viewY, bx, by, game::smallButtonWidth, game::smallButtonHeight)
+        .contains(x, y);
+}
+
+// Over "Prev" or "Next": with the comforts on, only where the button is drawn.
+bool overPrev(int16_t x, int16_t y, const ChooserPage &page) {
+    if (game::comfortsOn()) return page.page > 0 && overDrawnSmall(prevX, pagerY, x, y);
     return pointer::Mouse::pointInRect(100, 145, 145, 160, x, y);
 }
 
-bool overNext(int16_t x, int16_t y) {
+bool overNext(int16_t x, int16_t y, const ChooserPage &page) {
+    if (game::comfortsOn()) return page.page < page.lastPage && overDrawnSmall(nextX, pagerY, x, y);
     return pointer::Mouse::pointInRect(480, 145, 520, 160, x, y);
 }
 
@@ -115,8 +128,8 @@ bool isPagingKey(int16_t event) {
 // Prev or Next by pointer or key: the page moves when it can and is drawn again.
 void turnPage(ChooserPage &page, int colourSlot, int16_t event, int16_t x, int16_t y) {
     pointerDevice.hideCursor();
-    bool backward = overPrev(x, y) || event == 'p' || event == 'P';
-    bool forward = overNext(x, y) || event == 'n' || event == 'N';
+    bool backward = overPrev(x, y, page) || event == 'p' || event == 'P';
+    bool forward = overNext(x, y, page) || event == 'n' || event == 'N';
     if (backward && page.page > 0) {
         --page.page;
     } else if (forward && page.page < page.lastPage) {
@@ -133,7 +146,19 @@ int letterOfKey(int16_t event, const ChooserPage &page) {
     return 0;
 }
 
+// With the comforts on, the letter box drawn at screen (X, Y): 1 to the
+// page's count, or 0.
+int letterBoxAt(int16_t x, int16_t y, const ChooserPage &page) {
+    for (int i = 1; i <= page.count; ++i) {
+        game::DrawnBox box = game::drawnBox(viewX, viewY, letterBoxX(i), boxRowY,
+                                            game::letterBoxWidth, game::letterBoxHeight);
+        if (box.contains(x, y)) return i;
+    }
+    return 0;
+}
+
 bool acceptsClick(int16_t event, int16_t x, int16_t y, const ChooserPage &page) {
+    if (game::comfortsOn()) return event == pointer::clickEvent && letterBoxAt(x, y, page) > 0;
     return event == pointer::clickEvent && x > 114 && x < page.boxesRight + 100 && y > 350 &&
            y < 380;
 }
@@ -155,17 +180,21 @@ void chooseCategory(int colourSlot) {
     page.lastPage = static_cast<int16_t>((categoryTotal() - 1) / categoriesPerPage);
     drawPage(page, colourSlot);
     pointerDevice.showCursor();
+    game::dropTypeAhead();
     int16_t event = 0, x = 0, y = 0;
     for (;;) {
         event = pointerDevice.waitEvent(pointer::leftButton);
         pointerDevice.getPosition(x, y);
-        if (overPrev(x, y) || overNext(x, y) || isPagingKey(event)) {
+        if (overPrev(x, y, page) || overNext(x, y, page) || isPagingKey(event)) {
             turnPage(page, colourSlot, event, x, y);
         }
         if (acceptsClick(event, x, y, page) || letterOfKey(event, page) > 0) break;
     }
     pointerDevice.hideCursor();
-    int letter = event == pointer::clickEvent ? chooserLetterAt(x - 93) : letterOfKey(event, page);
+    int letter = letterOfKey(event, page);
+    if (event == pointer::clickEvent) {
+        letter = game::comfortsOn() ? letterBoxAt(x, y, page) : chooserLetterAt(x - 93);
+    }
     if (letter == 0 || letter > page.count) return;
     widgets::pressLetterBox(letterBoxX(letter), boxRowY, letterOf(letter));
     game::gameSettings.slotCategory[colourSlot] =

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/comforts.h"
 #include "game/state.h"
 #include "platform/dos/dos.h"
 #include "setup/settings_format.h"
@@ -141,6 +142,7 @@ void initBoardSettings() {
     if (path.empty()) {
         reportIfNotAFile();
         useSettings(StoredSettings{});
+        game::setComfortsChosenInFile(false);
         readThisRun = false;
         return;
     }
@@ -151,9 +153,18 @@ void initBoardSettings() {
     if (!problem.empty()) {
         report(problem, "the default settings are used");
         useSettings(StoredSettings{});
+        game::setComfortsChosenInFile(false);
         return;
     }
     useSettings(parseSettings(text));
+    game::setComfortsChosenInFile(comfortChosen(text));
+}
+
+void readComfortChoice() {
+    std::string path = platform::FSearch(settingsFileName, "");
+    std::string text;
+    bool readable = !path.empty() && detail::readSettingsFile(path, text).empty();
+    game::setComfortsChosenInFile(readable && comfortChosen(text));
 }
 
 void noteBoardStart() {

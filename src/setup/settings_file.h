@@ -13,7 +13,13 @@ constexpr std::string_view settingsFileName = "xvoc.ini";
 // question type, number of players and names to their defaults. With it: read
 // them from the file at the first board game of the run (a key that is
 // missing or not valid gives its default); later board games keep them.
+// The comforts' switch is read with these keys as well (off without the file).
 void initBoardSettings();
+
+// At start-up: the comforts' switch from "xvoc.ini", so that the Questions
+// game and the screens before any board game follow it; off without the
+// file. An unreadable file says nothing here: the board game reports it.
+void readComfortChoice();
 
 // Take note of the settings as the board game starts, after its command line:
 // only what differs from them later is written back, so a command-line letter

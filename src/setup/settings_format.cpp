@@ -14,6 +14,7 @@ constexpr std::string_view boardSection = "board";
 constexpr std::array<std::string_view, settingsKeyCount> keyNames = {
     "sound", "questions", "players", "name1", "name2", "name3", "name4"};
 constexpr std::string_view soundOnText = "on", soundOffText = "off";
+constexpr std::string_view comfortKey = "comfort";
 constexpr std::string_view multipleChoiceText = "multiple-choice",
                            trueOrFalseText = "true-or-false";
 constexpr std::string_view hexDigits = "0123456789ABCDEF";
@@ -347,6 +348,21 @@ StoredSettings parseSettings(std::string_view text) {
         }
     }
     return settings;
+}
+
+bool comfortChosen(std::string_view text) {
+    bool chosen = false;
+    bool inBoard = false;
+    for (const Line &line : splitLines(text)) {
+        Classified kind = classify(line.body);
+        if (kind.kind == Classified::section) inBoard = kind.name == boardSection;
+        if (kind.kind != Classified::entry || !inBoard || kind.name != comfortKey) continue;
+        std::optional<std::string> value =
+            decoded(line.body.substr(kind.valueBegin, kind.valueEnd - kind.valueBegin));
+        chosen =
+            choiceOf(value ? lowered(*value) : std::string(), soundOnText, soundOffText, false);
+    }
+    return chosen;
 }
 
 std::string rewriteSettings(std::string_view text, const StoredSettings &settings,

@@ -6,6 +6,7 @@
 //     questions = multiple-choice  ; multiple-choice | true-or-false
 //     players = 2                  ; 0 (ask) | 1 | 2 | 3 | 4
 //     name1 = Player 1
+//     comfort = off                ; on | off: the comforts beside the exact game
 //
 // Keys and section names in any case and order, blanks around "=" ignored,
 // ";" and "#" start comments. A name may be written in double quotes, with
@@ -53,6 +54,10 @@ constexpr SettingsKey nameKey(int player) {
 
 // The settings TEXT gives.
 StoredSettings parseSettings(std::string_view text);
+
+// Whether TEXT's [board] section turns the comforts on ("comfort = on"). The
+// key is only read: a rewrite keeps it as it stands and never adds it.
+bool comfortChosen(std::string_view text);
 
 // TEXT with the keys in CHANGED set to their values in SETTINGS, and every key
 // the [board] section lacks added (with SETTINGS' value when it is in CHANGED,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "game/comforts.h"
 #include "game/state.h"
 #include "platform/dos/console.h"
 #include "platform/graphics/graph.h"
@@ -116,7 +117,27 @@ void chooseWithBoardSaved() {
     setDialogViewport();
 }
 
+// With the comforts on: the button drawn at screen (X, Y) and what it does.
+Action drawnButtonAction(int16_t x, int16_t y) {
+    constexpr int viewX = 210, viewY = 140;
+    auto onSmall = [&](int16_t by) {
+        return game::drawnBox(viewX, viewY, optionX, by, game::smallButtonWidth,
+                              game::smallButtonHeight)
+            .contains(x, y);
+    };
+    if (game::drawnBox(viewX, viewY, okX, okY, game::buttonWidth, game::buttonHeight)
+            .contains(x, y)) {
+        return Action::ok;
+    }
+    if (onSmall(catY)) return Action::chooseCategory;
+    if (onSmall(randomY)) return Action::randomCategory;
+    if (onSmall(soundY)) return Action::soundOn;
+    if (onSmall(noneY)) return Action::soundOff;
+    return Action::none;
+}
+
 Action clickAction(int16_t x, int16_t y) {
+    if (game::comfortsOn()) return drawnButtonAction(x, y);
     if (x < 365) return Action::ok;
     int v = y - 140;
     if (v >= 40 && v <= 60) return Action::chooseCategory;
@@ -177,9 +198,10 @@ bool carryOut(Action action, bool byClick, bool &done) {
 
 }  // namespace
 
-bool solitaireSetupTakes(int16_t event, int16_t x, int16_t /*y*/) {
+bool solitaireSetupTakes(int16_t event, int16_t x, int16_t y) {
     if (event > 0) return true;
     if (event != pointer::clickEvent) return false;
+    if (game::comfortsOn()) return drawnButtonAction(x, y) != Action::none;
     bool optionColumn = x >= 365 && x <= 405;
     bool okColumn = x >= 290 && x <= 350;
     return optionColumn || okColumn;
@@ -194,11 +216,13 @@ void pickRandomCategory() {
 void runSolitaireSetup() {
     bool fullRedraw = true;
     bool done = false;
+    bool appeared = false;
     while (!done) {
         if (fullRedraw) drawFixedPart();
         drawChangingPart();
         int16_t x = 0, y = 0;
-        int16_t event = waitForTakenEvent(solitaireSetupTakes, x, y);
+        int16_t event = waitForTakenEvent(solitaireSetupTakes, x, y, !appeared);
+        appeared = true;
         bool byClick = event == pointer::clickEvent;
         fullRedraw = carryOut(byClick ? clickAction(x, y) : keyAction(event), byClick, done);
     }

@@ -1,5 +1,6 @@
 // The main menu: "Board Game", "Questions" and "Quit" on the menu picture.
 #include "board/boardgame.h"
+#include "game/comforts.h"
 #include "pictures/pictures.h"
 #include "platform/dos/console.h"
 #include "platform/graphics/graph.h"
@@ -34,8 +35,26 @@ constexpr int16_t leftHit[] = {60, 412, 310, 437};
 constexpr int16_t rightHit[] = {430, 445, 550, 470};
 constexpr int16_t lastBoardGameX = 184;
 
+// Where the comforts' mark ends, in the black strip (632, 0)-(639, 479).
+constexpr int markX = 639, markY = 474;
+
 bool inHit(const int16_t (&rect)[4], int16_t x, int16_t y) {
     return pointer::Mouse::pointInRect(rect[0], rect[1], rect[2], rect[3], x, y);
+}
+
+// With the comforts on the buttons are hit where they are drawn, the gap
+// between the two left ones included in neither.
+bool onDrawn(const PanelButton &b, int16_t x, int16_t y) {
+    return game::drawnBox(0, 0, b.x, b.y, b.width, b.height).contains(x, y);
+}
+
+// The comforts' mark: "comforts" written upward in the black strip at the
+// menu's right edge, the one place on the menu that holds no picture.
+void drawComfortsMark() {
+    platform::SetColor(platform::LightGray);
+    platform::SetTextStyle(platform::SmallFont, platform::VertDir, 4);
+    platform::SetTextJustify(platform::LeftText, platform::BottomText);
+    platform::OutTextXY(markX, markY, "comforts");
 }
 
 void draw(const PanelButton &b) {
@@ -51,6 +70,7 @@ void drawMenu() {
     if (!pictures::showPicture("voc0.pic")) pictures::boardLoadFailed();
     platform::SetFillStyle(platform::SolidFill, platform::Black);
     platform::Bar(632, 0, 639, 479);
+    if (game::comfortsOn()) drawComfortsMark();
     if (sound::fmMusicOn) sound::startSong(1);
     draw(boardGameButton);
     draw(questionsButton);
@@ -89,6 +109,12 @@ void actOnChoice() {
 }  // namespace
 
 MenuChoice menuChoiceAt(int16_t x, int16_t y) {
+    if (game::comfortsOn()) {
+        if (onDrawn(boardGameButton, x, y)) return MenuChoice::boardGame;
+        if (onDrawn(questionsButton, x, y)) return MenuChoice::questions;
+        if (onDrawn(quitButton, x, y)) return MenuChoice::quit;
+        return MenuChoice::none;
+    }
     if (inHit(leftHit, x, y)) {
         return x <= lastBoardGameX ? MenuChoice::boardGame : MenuChoice::questions;
     }

@@ -7,6 +7,7 @@
 #include "platform/dos/console.h"
 #include "platform/graphics/graph.h"
 #include "pointer/pointer.h"
+#include "setup/settings_file.h"
 #include "shell/shell.h"
 #include "widgets/dialogs.h"
 #include "words/wordlists.h"
@@ -74,6 +75,7 @@ void startGraphics() {
 }
 
 void startUp() {
+    setup::readComfortChoice();
     pictures::detectAdapter();
     startGraphics();
     startPointer();

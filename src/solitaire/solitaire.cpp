@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/comforts.h"
 #include "game/state.h"
 #include "pictures/pictures.h"
 #include "platform/dos/console.h"
@@ -105,6 +106,16 @@ uint8_t commandForClickAt(int16_t x) {
         if (x < bandSplits[i]) return commandBar[i].command;
     }
     return quitCommand;
+}
+
+// With the comforts on, the command of the button drawn at (X, Y).
+uint8_t commandOfDrawnButtonAt(int16_t x, int16_t y) {
+    for (const CommandButton &button : commandBar) {
+        game::DrawnBox box =
+            game::drawnBox(0, 0, button.x, button.y, game::buttonWidth, game::buttonHeight);
+        if (box.contains(x, y)) return button.command;
+    }
+    return noCommand;
 }
 
 void drawCommandBar() {
@@ -209,6 +220,7 @@ uint8_t commandFor(int16_t event, int16_t x, int16_t y) {
     uint8_t byKey = commandForKey(event);
     if (byKey != noCommand) return byKey;
     if (event != pointer::clickEvent) return noCommand;
+    if (game::comfortsOn()) return commandOfDrawnButtonAt(x, y);
     if (x <= bandLeft || x >= bandRight || y <= bandTop) return noCommand;
     return commandForClickAt(x);
 }

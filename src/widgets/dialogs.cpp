@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/comforts.h"
 #include "game/state.h"
 #include "platform/graphics/graph.h"
 #include "pointer/pointer.h"
@@ -105,6 +106,29 @@ bool yesNoAnswered(const PointerEvent &e, int x, int y, const ViewPortType &view
     return (onButtonRows && (inYes || inNo)) || isKey(e.event, 'y') || isKey(e.event, 'n');
 }
 
+// With the comforts on: the answer EVENT gives a Yes/No question whose
+// buttons are YES and NO on the screen (1 Yes, 0 No), or -1 while the wait
+// goes on. The keys of their own decide by themselves; Enter takes the
+// button under the pointer, else No; any other event counts on a button.
+int yesNoWithComforts(const PointerEvent &e, const game::DrawnBox &yes, const game::DrawnBox &no) {
+    if (isKey(e.event, 'y')) return 1;
+    if (isKey(e.event, 'n') || e.event == game::escapeKey) return 0;
+    bool onYes = yes.contains(e.x, e.y);
+    if (e.event == game::enterKey) return onYes ? 1 : 0;
+    if (onYes) return 1;
+    if (no.contains(e.x, e.y)) return 0;
+    return -1;
+}
+
+game::DrawnBox buttonOnScreen(const ViewPortType &view, int x, int y) {
+    return game::drawnBox(view.x1, view.y1, x, y, game::buttonWidth, game::buttonHeight);
+}
+
+// With the comforts on, whether E closes a box whose OK button is OK.
+bool closesWithComforts(const PointerEvent &e, const game::DrawnBox &ok) {
+    return game::closesBoxAnywhere(e.event) || isKey(e.event, 'o') || ok.contains(e.x, e.y);
+}
+
 // The click zone of a chooseNumber button, or 0 outside the band.
 int numberAtClick(const PointerEvent &e, int x, int y) {
     if (e.event != pointer::clickEvent) return 0;
@@ -165,15 +189,26 @@ void askYesNo(int x, int y, uint8_t &answer, std::string_view question) {
     drawTitle(x, y);
 
     ViewPortType view = currentViewPort();
+    bool comforts = game::comfortsOn();
+    game::DrawnBox yesButton = buttonOnScreen(view, x + 50, y + 65);
+    game::DrawnBox noButton = buttonOnScreen(view, x + 255, y + 65);
     pointer::pointerDevice.showCursor();
+    game::dropTypeAhead();
     PointerEvent e{};
+    int chosen = -1;
     do {
         e = nextPointerEvent();
-    } while (!yesNoAnswered(e, x, y, view));
+        if (comforts) {
+            chosen = yesNoWithComforts(e, yesButton, noButton);
+        } else if (yesNoAnswered(e, x, y, view)) {
+            // The pointer's column decides before the key does.
+            bool yes = within(e.x, x + 50 + view.x1, x + 110 + view.x1) || isKey(e.event, 'y');
+            chosen = yes ? 1 : 0;
+        }
+    } while (chosen < 0);
     pointer::pointerDevice.hideCursor();
 
-    // The pointer's column decides before the key does.
-    bool yes = within(e.x, x + 50 + view.x1, x + 110 + view.x1) || isKey(e.event, 'y');
+    bool yes = chosen == 1;
     answer = yes ? 1 : 0;
     if (yes) {
         pressButton(x + 50, y + 65, "Yes");
@@ -191,13 +226,20 @@ void showContinueBox(int x, int y) {
     drawTitle(x, y);
 
     ViewPortType view = currentViewPort();
+    bool comforts = game::comfortsOn();
+    game::DrawnBox okButton = buttonOnScreen(view, x + 150, y + 65);
     pointer::pointerDevice.showCursor();
-    PointerEvent e{};
-    do {
-        e = nextPointerEvent();
-    } while (!(within(e.x, x + 150 + view.x1, x + 210 + view.x1) &&
-               within(e.y, y + 50 + view.y1, y + 90 + view.y1)) &&
-             !isKey(e.event, 'o'));
+    game::dropTypeAhead();
+    for (;;) {
+        PointerEvent e = nextPointerEvent();
+        if (comforts) {
+            if (closesWithComforts(e, okButton)) break;
+            continue;
+        }
+        bool overOk = within(e.x, x + 150 + view.x1, x + 210 + view.x1) &&
+                      within(e.y, y + 50 + view.y1, y + 90 + view.y1);
+        if (overOk || isKey(e.event, 'o')) break;
+    }
     pointer::pointerDevice.hideCursor();
     restoreUnderBox(x, y, saved);
 }
@@ -212,12 +254,21 @@ void messageBox(bool correct, std::string_view firstLine, std::string_view secon
     drawTitle(x, y);
     writeVerdictLines(x, y, firstLine, secondLine);
     drawButton(x + 150, y + 95, "OK");
+    // The box is on the screen while its tune plays: a key pressed then
+    // answers it, one typed before it does not.
+    game::dropTypeAhead();
     playVerdictTune(correct);
 
+    bool comforts = game::comfortsOn();
+    game::DrawnBox okButton = buttonOnScreen(currentViewPort(), x + 150, y + 95);
     pointer::pointerDevice.showCursor();
     PointerEvent e{};
     for (;;) {
         e = nextPointerEvent();
+        if (comforts) {
+            if (closesWithComforts(e, okButton)) break;
+            continue;
+        }
         if (boardBox) {
             e.x = static_cast<int16_t>(e.x - boardZoneShiftX);
             e.y = static_cast<int16_t>(e.y - boardZoneShiftY);
@@ -239,12 +290,22 @@ int chooseNumber(int x, int y, std::string_view prompt) {
     }
     drawTitle(x, y);
 
+    bool comforts = game::comfortsOn();
+    ViewPortType view = currentViewPort();
     pointer::pointerDevice.showCursor();
+    game::dropTypeAhead();
     int number = 0;
     while (number == 0) {
         PointerEvent e = nextPointerEvent();
         number = numberOfKey(e.event);
-        if (number == 0) number = numberAtClick(e, x, y);
+        if (number != 0) break;
+        if (!comforts) {
+            number = numberAtClick(e, x, y);
+            continue;
+        }
+        for (int n = 1; n <= 4 && e.event == pointer::clickEvent; ++n) {
+            if (buttonOnScreen(view, numberButtonX(x, n), y + 65).contains(e.x, e.y)) number = n;
+        }
     }
     pointer::pointerDevice.hideCursor();
     pressButton(numberButtonX(x, number), y + 65, std::string(1, char('0' + number)));

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "game/comforts.h"
 #include "platform/dos/console.h"
 #include "platform/dos/text.h"
 #include "platform/graphics/graph.h"
@@ -161,7 +162,19 @@ bool inDoneColumn(int16_t x) {
     return x >= 300 && x <= 340;
 }
 
+// With the comforts on, the pager buttons are hit where they are drawn.
+bool onDrawnPagerButton(int16_t buttonX, int16_t x, int16_t y) {
+    constexpr int viewX = 93, viewY = 140;
+    return game::drawnBox(viewX, viewY, buttonX, buttonY, game::smallButtonWidth,
+                          game::smallButtonHeight)
+        .contains(x, y);
+}
+
 bool onPagerButton(int16_t x, int16_t y) {
+    if (game::comfortsOn()) {
+        return onDrawnPagerButton(nextX, x, y) || onDrawnPagerButton(prevX, x, y) ||
+               onDrawnPagerButton(doneX, x, y);
+    }
     return y >= 145 && y <= 160 && (inNextColumn(x) || inPrevColumn(x) || inDoneColumn(x));
 }
 
@@ -180,10 +193,16 @@ enum class PagerButton { none, next, prev, done };
 
 // Which of Next, Prev and Done the event chooses: a key of its own names
 // one; any other event goes by the pointer's column.
-PagerButton buttonChosen(int16_t event, int16_t x) {
+PagerButton buttonChosen(int16_t event, int16_t x, int16_t y) {
     if (event == 'n' || event == 'N') return PagerButton::next;
     if (event == 'p' || event == 'P') return PagerButton::prev;
     if (event == 'd' || event == 'D') return PagerButton::done;
+    if (game::comfortsOn()) {
+        if (onDrawnPagerButton(nextX, x, y)) return PagerButton::next;
+        if (onDrawnPagerButton(prevX, x, y)) return PagerButton::prev;
+        if (onDrawnPagerButton(doneX, x, y)) return PagerButton::done;
+        return PagerButton::none;
+    }
     if (inNextColumn(x)) return PagerButton::next;
     if (inPrevColumn(x)) return PagerButton::prev;
     if (inDoneColumn(x)) return PagerButton::done;
@@ -196,7 +215,7 @@ struct PagerStep {
     int16_t page = 0;  // 0: "Done"
 };
 
-PagerStep decide(int16_t event, int16_t x, int16_t currentPage, int16_t pageCount) {
+PagerStep decide(int16_t event, int16_t x, int16_t y, int16_t currentPage, int16_t pageCount) {
     PagerStep step;
     step.page = currentPage;
     if (isDigitKey(event)) {
@@ -206,7 +225,7 @@ PagerStep decide(int16_t event, int16_t x, int16_t currentPage, int16_t pageCoun
             return step;
         }
     }
-    step.button = buttonChosen(event, x);
+    step.button = buttonChosen(event, x, y);
     switch (step.button) {
         case PagerButton::next:
             step.page = currentPage < pageCount ? static_cast<int16_t>(currentPage + 1) : 1;
@@ -256,8 +275,8 @@ void drawPagerFrame(int16_t currentPage, int16_t pageCount) {
     drawSmallButton(indicatorX, indicatorY, indicatorText(currentPage, pageCount));
 }
 
-int16_t pagerTurn(int16_t event, int16_t x, int16_t currentPage, int16_t pageCount) {
-    return decide(event, x, currentPage, pageCount).page;
+int16_t pagerTurn(int16_t event, int16_t x, int16_t currentPage, int16_t pageCount, int16_t y) {
+    return decide(event, x, y, currentPage, pageCount).page;
 }
 
 void runHelpPager(const HelpPage *pages, int16_t pageCount) {
@@ -276,7 +295,7 @@ void runHelpPager(const HelpPage *pages, int16_t pageCount) {
             pointerDevice.getPosition(x, y);
         } while (!onPagerButton(x, y) && !isPagerKey(event));
         pointerDevice.hideCursor();
-        PagerStep step = decide(event, x, currentPage, pageCount);
+        PagerStep step = decide(event, x, y, currentPage, pageCount);
         pressChosen(step, currentPage, pageCount);
         bool pagerDone = step.page == 0;
         if (!pagerDone) {

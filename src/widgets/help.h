@@ -28,9 +28,12 @@ void runHelpPager(const HelpPage *pages, int16_t pageCount);
 void drawPagerFrame(int16_t currentPage, int16_t pageCount);
 
 // The pager's decision for an event that ended its wait, with the pointer at
-// screen x X: the page to show next (1 to pageCount), or 0 for "Done";
+// screen (X, Y): the page to show next (1 to pageCount), or 0 for "Done";
 // CURRENTPAGE when the event changes nothing. A key n, p or d decides even
-// while the pointer rests in the column of another button.
-int16_t pagerTurn(int16_t event, int16_t x, int16_t currentPage, int16_t pageCount);
+// while the pointer rests in the column of another button. Y counts only
+// with the comforts on; the default lies on the buttons' row.
+constexpr int16_t pagerButtonRowY = 150;
+int16_t pagerTurn(int16_t event, int16_t x, int16_t currentPage, int16_t pageCount,
+                  int16_t y = pagerButtonRowY);
 
 }  // namespace widgets

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/comforts.h"
 #include "game/state.h"
 #include "platform/dos/console.h"
 #include "platform/graphics/graph.h"
@@ -152,6 +153,7 @@ void editLine(platform::String &text, int x, int y, int backgroundColour, int li
     if (limit == 0) return;
     MoveTo(x, y);
     drawCursor(backgroundColour);
+    game::dropTypeAhead();  // with the comforts on, the line starts empty
     for (;;) {
         char key = ReadKey();
         int n = static_cast<int>(text.size());

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/comforts.h"
 #include "game/state.h"
 #include "platform/graphics/graph.h"
 #include "pointer/pointer.h"
@@ -25,6 +26,7 @@ constexpr int boardLeft = 93, boardTop = 140, boardRight = 548, boardBottom = 39
 constexpr int leftStripRight = 92, rightStripLeft = 549;
 
 constexpr int quitChoice = 5;
+constexpr int choiceRowY = 200;  // the boxes' top, board coordinates
 constexpr std::size_t lineLimit = 48;
 
 // Panel colours of the colour slots 1-5 (slots 4 and 5 darker than the pieces).
@@ -77,11 +79,13 @@ void writeChoiceRows() {
     }
 }
 
-// The chosen box of one event, or 0 while the wait goes on.
-int choiceOfEvent(int16_t event, int16_t x, int16_t y) {
+// The chosen box of one event, or 0 while the wait goes on. With the
+// comforts on a click counts on a drawn box only.
+int choiceOfEvent(int16_t event, int16_t x, int16_t y, bool comforts) {
     if (event >= '1' && event <= '4') return event - '0';
     if (event == 'q' || event == 'Q') return quitChoice;
     if (event != pointer::clickEvent) return 0;
+    if (comforts) return choiceBoxAt(x, y);
     if (!(135 < x && x < 500 && 335 < y && y < 370)) return 0;
     return choiceAtColumn(x);
 }
@@ -106,6 +110,20 @@ QuestionLines splitQuestionLines(std::string_view sentence) {
         if (s[p - 1] == ' ') return {s.substr(0, p), s.substr(p)};
     }
     return {s.substr(0, lineLimit - 1), s.substr(lineLimit - 1)};  // no blank: cut hard
+}
+
+bool answerIsRight(std::string_view typed, std::string_view right) {
+    if (game::comfortsOn()) return game::sameAnswerIgnoringCase(typed, right);
+    return typed == right;
+}
+
+int choiceBoxAt(int x, int y) {
+    for (int choice = 1; choice <= quitChoice; ++choice) {
+        game::DrawnBox box = game::drawnBox(boardLeft, boardTop, boxX(choice), choiceRowY,
+                                            game::buttonWidth, game::buttonHeight);
+        if (box.contains(x, y)) return choice;
+    }
+    return 0;
 }
 
 int choiceAtColumn(int x) {
@@ -173,13 +191,13 @@ void askTyped(uint8_t &outcome, uint8_t layout) {
     } else {
         widgets::enterAnswer(314, 400, right, typed, solitaireLayout);
     }
-    outcome = typed == right ? outcomeCorrect : outcomeIncorrect;
+    outcome = answerIsRight(typed, right) ? outcomeCorrect : outcomeIncorrect;
 }
 
 void askChoice(uint8_t &outcome) {
     writeChoiceRows();
     for (int choice = 1; choice <= quitChoice; ++choice) {
-        widgets::drawButton(int16_t(boxX(choice)), 200, boxLabel(choice));
+        widgets::drawButton(int16_t(boxX(choice)), choiceRowY, boxLabel(choice));
     }
     SetColor(Green);
     SetTextJustify(LeftText, TopText);
@@ -188,17 +206,19 @@ void askChoice(uint8_t &outcome) {
 
     // A click in the accepted band but outside every box's zone (screen
     // columns 491-499) chooses nothing, and the wait goes on.
+    bool comforts = game::comfortsOn();
     pointer::pointerDevice.showCursor();
+    game::dropTypeAhead();
     int choice = 0;
     while (choice == 0) {
         int16_t event = pointer::pointerDevice.waitEvent(pointer::leftButton);
         int16_t x = 0, y = 0;
         pointer::pointerDevice.getPosition(x, y);
-        choice = choiceOfEvent(event, x, y);
+        choice = choiceOfEvent(event, x, y, comforts);
     }
     pointer::pointerDevice.hideCursor();
 
-    widgets::pressButton(int16_t(boxX(choice)), 200, boxLabel(choice));
+    widgets::pressButton(int16_t(boxX(choice)), choiceRowY, boxLabel(choice));
     if (choice == quitChoice) {
         outcome = outcomeQuit;
     } else {

@@ -33,6 +33,14 @@ QuestionLines splitQuestionLines(std::string_view sentence);
 // "Quit"; 0 where no box's zone lies.
 int choiceAtColumn(int x);
 
+// With the comforts on, the box drawn at screen pixel (X, Y): 1-4, or 5 for
+// "Quit"; 0 beside every box.
+int choiceBoxAt(int x, int y);
+
+// Whether a typed answer is right: exactly the right word, or with the
+// comforts on the right word in any case and with blanks around it.
+bool answerIsRight(std::string_view typed, std::string_view right);
+
 // The solitaire banner naming the category of colour slot 1.
 void drawCategoryBanner();
 
