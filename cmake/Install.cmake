@@ -4,7 +4,8 @@
 #   games/verbora                       launcher: runs lexigame in the player's game directory
 #   lib/games/verbora/                  lexigame, drvload, drvunload, sbfmdrv.com
 #   share/games/verbora/                word lists, pictures, songs
-#   share/applications/ID.desktop, share/metainfo/ID.metainfo.xml, share/icons/hicolor/*/apps/ID.png
+#   share/applications/ID.desktop, share/metainfo/ID.metainfo.xml,
+#   share/icons/hicolor/NxN/apps/ID.png, share/icons/hicolor/scalable/apps/ID.svg
 #   share/man/man6/                     manual pages
 #   share/doc/verbora/                  playing guide, licence, notices
 #
@@ -58,6 +59,16 @@ foreach(size ${VERBORA_ICON_SIZES})
   list(APPEND icon_outputs ${icon})
   install(FILES ${icon} DESTINATION share/icons/hicolor/${size}x${size}/apps)
 endforeach()
+# The scalable icon: the same square in the picture's own pixels.
+set(icon ${VERBORA_STAGE_DIR}/icons/scalable/${VERBORA_APP_ID}.svg)
+add_custom_command(OUTPUT ${icon}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VERBORA_STAGE_DIR}/icons/scalable
+  COMMAND iconmake ${VERBORA_GAME_DIR}/neon2.pic ${VERBORA_ICON_CUT} 256 ${icon}
+  DEPENDS iconmake ${VERBORA_GAME_DIR}/neon2.pic pictures
+  COMMENT "Making the scalable icon"
+  VERBATIM)
+list(APPEND icon_outputs ${icon})
+install(FILES ${icon} DESTINATION share/icons/hicolor/scalable/apps)
 add_custom_target(verbora_icons ALL DEPENDS ${icon_outputs})
 
 # The same icon, 64 px, compiled into lexigame for its window.
