@@ -126,9 +126,16 @@ if(VERBORA_TESTS)
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/no_benchmark_test.sh ${CMAKE_SOURCE_DIR}
     ${CMAKE_BINARY_DIR}/configure-without-benchmark ${CMAKE_COMMAND})
   set_tests_properties(install.configures_without_benchmark PROPERTIES TIMEOUT 120)
-  # The Debian package, built from a copy of the source (a few minutes on two cores).
+  # The Debian package from the committed tree: upstream tarball, source and
+  # binary packages, lintian, install, upgrade, removal and the autopkgtest
+  # (about a minute and a half on two cores; its build runs two jobs).
   add_test(NAME packaging.debian_package
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/packaging/package_test.sh ${CMAKE_SOURCE_DIR}
     ${CMAKE_BINARY_DIR}/package-test)
-  set_tests_properties(packaging.debian_package PROPERTIES TIMEOUT 1200 SKIP_RETURN_CODE 77)
+  set_tests_properties(packaging.debian_package PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77
+    PROCESSORS 2)
+  # The metainfo, the desktop entry and the copyright file's notice.
+  add_test(NAME packaging.metadata
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tests/packaging/metadata_test.sh ${CMAKE_SOURCE_DIR})
+  set_tests_properties(packaging.metadata PROPERTIES TIMEOUT 60)
 endif()
