@@ -98,6 +98,7 @@ if command -v uscan >/dev/null 2>&1 && command -v python3 >/dev/null 2>&1; then
     cp "$tarball" "$site/"
     printf '<html><body><a href="verbora-0.0.1.tar.xz">0.0.1</a>\n<a href="%s">%s</a></body></html>\n' \
         "$name.tar.xz" "$name" >"$site/index.html"
+    : >"$output/http.log"
     (cd "$output/site" && exec python3 -u -m http.server --bind 127.0.0.1 0) \
         >"$output/http.log" 2>&1 &
     server=$!
