@@ -212,16 +212,24 @@ if ! command -v autopkgtest >/dev/null 2>&1; then
 elif [ "$(id -u)" != 0 ]; then
     echo "not root: the autopkgtest, which installs the package on this machine, is not run"
 else
-    before=$(dpkg-query -W -f='${Status}' verbora 2>/dev/null)
-    autopkgtest "$deb" "$dsc" -- null >"$output/autopkgtest.log" 2>&1
-    status=$?
+    # One autopkgtest at a time on the machine: another package test's purge
+    # must not take the package away from under this one's test.
+    (
+        command -v flock >/dev/null 2>&1 && flock -w 900 9
+        before=$(dpkg-query -W -f='${Status}' verbora 2>/dev/null)
+        autopkgtest "$deb" "$dsc" -- null >"$output/autopkgtest.log" 2>&1
+        echo $? >"$output/autopkgtest.status"
+        case $before in
+            *" installed") ;;
+            *) apt-get -o DPkg::Lock::Timeout=600 purge -y -qq verbora \
+                >>"$output/autopkgtest.log" 2>&1 ;;
+        esac
+    ) 9>>/tmp/verbora-autopkgtest.lock
+    status=$(cat "$output/autopkgtest.status" 2>/dev/null)
     sed -n '/test smoke: \[-/,/test smoke: -*\]/p' "$output/autopkgtest.log"
-    check "the autopkgtest passes (status $status; see $output/autopkgtest.log)" \
-        sh -c 'test "$1" = 0 && grep -q "^smoke  *PASS" "$2"' sh "$status" "$output/autopkgtest.log"
-    case $before in
-        *" installed") ;;
-        *) apt-get -o DPkg::Lock::Timeout=600 purge -y -qq verbora >>"$output/autopkgtest.log" 2>&1 ;;
-    esac
+    check "the autopkgtest passes (status ${status:-none}; see $output/autopkgtest.log)" \
+        sh -c 'test "$1" = 0 && grep -q "^smoke  *PASS" "$2"' sh "${status:-none}" \
+        "$output/autopkgtest.log"
 fi
 
 if [ "$failures" -ne 0 ]; then
