@@ -214,8 +214,7 @@ bool writeSvg(const std::string &path, const Indices &pixels, Square from, int s
         }
         if (runs.empty()) continue;
         const auto &c = palette[colour];
-        std::fprintf(out, "<path fill=\"#%02x%02x%02x\" d=\"%s\"/>\n", c.r, c.g, c.b,
-                     runs.c_str());
+        std::fprintf(out, "<path fill=\"#%02x%02x%02x\" d=\"%s\"/>\n", c.r, c.g, c.b, runs.c_str());
     }
     std::fprintf(out, "</g>\n</svg>\n");
     return std::fflush(out) == 0 && !std::ferror(out);

@@ -55,7 +55,7 @@ else
 fi
 
 # The notice's words, blanks and line breaks aside.
-words() { tr -s ' \t\n' '\n\n\n' | grep -v '^\.$' | grep .; }
+words() { tr -s ' \t' '\n\n' | grep -v '^\.$' | grep .; }
 sed -n '/^This distribution/,/^$/p' "$source/NOTICE-hershey.txt" | words >"$tmp/notice"
 sed -n '/^License: Hershey$/,/^$/p' "$source/debian/copyright" | sed 1d | words >"$tmp/copyright"
 [ -s "$tmp/notice" ] || fail "NOTICE-hershey.txt has no notice"
