@@ -202,7 +202,8 @@ else
     fail "the driver ends after the removal (processes: ${new_pids:-none})"
 fi
 left=$(while read -r path; do [ -f "$root$path" ] && echo "$path"; done <"$output/files")
-check "the removal leaves none of the package's files (left: $left)" test -z "$left"
+check "the removal leaves none of the package's files (left: $left)" \
+    test -s "$output/files" -a -z "$left"
 
 # --- the autopkgtest --------------------------------------------------------------------------
 # Run on this machine (the null testbed): it installs the package here, so it
