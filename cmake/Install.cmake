@@ -4,7 +4,8 @@
 #   games/verbora                       launcher: runs lexigame in the player's game directory
 #   lib/games/verbora/                  lexigame, drvload, drvunload, sbfmdrv.com
 #   share/games/verbora/                word lists, pictures, songs
-#   share/applications/ID.desktop, share/metainfo/ID.metainfo.xml, share/icons/hicolor/*/apps/ID.png
+#   share/applications/ID.desktop, share/metainfo/ID.metainfo.xml,
+#   share/icons/hicolor/NxN/apps/ID.png, share/icons/hicolor/scalable/apps/ID.svg
 #   share/man/man6/                     manual pages
 #   share/doc/verbora/                  playing guide, licence, notices
 #
@@ -58,6 +59,16 @@ foreach(size ${VERBORA_ICON_SIZES})
   list(APPEND icon_outputs ${icon})
   install(FILES ${icon} DESTINATION share/icons/hicolor/${size}x${size}/apps)
 endforeach()
+# The scalable icon: the same square in the picture's own pixels.
+set(icon ${VERBORA_STAGE_DIR}/icons/scalable/${VERBORA_APP_ID}.svg)
+add_custom_command(OUTPUT ${icon}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VERBORA_STAGE_DIR}/icons/scalable
+  COMMAND iconmake ${VERBORA_GAME_DIR}/neon2.pic ${VERBORA_ICON_CUT} 256 ${icon}
+  DEPENDS iconmake ${VERBORA_GAME_DIR}/neon2.pic pictures
+  COMMENT "Making the scalable icon"
+  VERBATIM)
+list(APPEND icon_outputs ${icon})
+install(FILES ${icon} DESTINATION share/icons/hicolor/scalable/apps)
 add_custom_target(verbora_icons ALL DEPENDS ${icon_outputs})
 
 # The same icon, 64 px, compiled into lexigame for its window.
@@ -115,9 +126,16 @@ if(VERBORA_TESTS)
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/no_benchmark_test.sh ${CMAKE_SOURCE_DIR}
     ${CMAKE_BINARY_DIR}/configure-without-benchmark ${CMAKE_COMMAND})
   set_tests_properties(install.configures_without_benchmark PROPERTIES TIMEOUT 120)
-  # The Debian package, built from a copy of the source (a few minutes on two cores).
+  # The Debian package from the committed tree: upstream tarball, source and
+  # binary packages, lintian, install, upgrade, removal and the autopkgtest
+  # (about a minute and a half on two cores; its build runs two jobs).
   add_test(NAME packaging.debian_package
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/packaging/package_test.sh ${CMAKE_SOURCE_DIR}
     ${CMAKE_BINARY_DIR}/package-test)
-  set_tests_properties(packaging.debian_package PROPERTIES TIMEOUT 1200 SKIP_RETURN_CODE 77)
+  set_tests_properties(packaging.debian_package PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77
+    PROCESSORS 2)
+  # The metainfo, the desktop entry and the copyright file's notice.
+  add_test(NAME packaging.metadata
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tests/packaging/metadata_test.sh ${CMAKE_SOURCE_DIR})
+  set_tests_properties(packaging.metadata PROPERTIES TIMEOUT 60)
 endif()

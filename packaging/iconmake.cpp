@@ -3,9 +3,12 @@
 // the rows from CLEARY on (so neighbouring letters and lines stay out),
 // scales the square to SIZE x SIZE by area averaging, rounds the corners and
 // writes an RGBA PNG, or, for an output ending in ".inc", the RGBA bytes as a
-// C initialiser list (the window icon compiled into the game).
+// C initialiser list (the window icon compiled into the game). For an output
+// ending in ".svg" it writes the same square unscaled as a scalable icon of
+// nominal size SIZE: the picture's own pixels as filled runs, one path per
+// colour, under the same rounded corners.
 //
-//   iconmake PICTURE LEFT TOP SIDE CLEARX CLEARY SIZE OUTPUT.png|OUTPUT.inc
+//   iconmake PICTURE LEFT TOP SIDE CLEARX CLEARY SIZE OUTPUT.png|.inc|.svg
 #include <png.h>
 
 #include <algorithm>
@@ -75,6 +78,12 @@ bool decodePicture(const std::vector<uint8_t> &bytes, Indices &pixels) {
     return true;
 }
 
+// The colour index the icon shows at picture pixel (x, y).
+uint8_t iconIndex(const Indices &pixels, Square from, int x, int y) {
+    if (x >= from.clearX || y >= from.clearY) return 0;
+    return pixels[static_cast<std::size_t>(y) * Width + x];
+}
+
 // Share of the unit cell at (x, y) that lies inside a rounded square of the
 // given size and corner radius, sampled 4 x 4 for smooth edges.
 double cornerCover(int x, int y, int size, double radius) {
@@ -105,10 +114,7 @@ Rgba scaleSquare(const Indices &pixels, Square from, int size) {
                 double wy = std::min<double>(sy + 1, y1) - std::max<double>(sy, y0);
                 for (int sx = static_cast<int>(x0); sx < std::ceil(x1); ++sx) {
                     double w = wy * (std::min<double>(sx + 1, x1) - std::max<double>(sx, x0));
-                    uint8_t index = sx >= from.clearX || sy >= from.clearY
-                                        ? 0
-                                        : pixels[static_cast<std::size_t>(sy) * Width + sx];
-                    const auto &c = palette[index];
+                    const auto &c = palette[iconIndex(pixels, from, sx, sy)];
                     sum[0] += w * c.r, sum[1] += w * c.g, sum[2] += w * c.b;
                     weight += w;
                 }
@@ -167,6 +173,53 @@ bool writeInitialiser(const std::string &path, const Rgba &image) {
     return std::fflush(file.get()) == 0 && !std::ferror(file.get());
 }
 
+// The square in picture pixels (viewBox 0 0 side side): the ground in colour 0
+// as the rounded square, then for every other colour one path of its
+// horizontal runs, each run a one-pixel-high rectangle. Unscaled, the rounded
+// square has the PNG's corner radius, an eighth of the side.
+bool writeSvg(const std::string &path, const Indices &pixels, Square from, int size) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "w"));
+    if (!file) return false;
+    const auto &palette = platform::screen::defaultColours();
+    std::FILE *out = file.get();
+    double radius = from.side / 8.0;
+    std::fprintf(out,
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+                 "viewBox=\"0 0 %d %d\">\n"
+                 "<title>Verbora</title>\n"
+                 "<clipPath id=\"corners\"><rect width=\"%d\" height=\"%d\" rx=\"%g\"/>"
+                 "</clipPath>\n"
+                 "<g clip-path=\"url(#corners)\">\n"
+                 "<rect width=\"%d\" height=\"%d\" fill=\"#%02x%02x%02x\"/>\n",
+                 size, size, from.side, from.side, from.side, from.side, radius, from.side,
+                 from.side, palette[0].r, palette[0].g, palette[0].b);
+    for (int colour = 1; colour < static_cast<int>(palette.size()); ++colour) {
+        std::string runs;
+        for (int y = 0; y < from.side; ++y) {
+            int x = 0;
+            while (x < from.side) {
+                if (iconIndex(pixels, from, from.left + x, from.top + y) != colour) {
+                    ++x;
+                    continue;
+                }
+                int start = x;
+                while (x < from.side &&
+                       iconIndex(pixels, from, from.left + x, from.top + y) == colour) {
+                    ++x;
+                }
+                runs += "M" + std::to_string(start) + " " + std::to_string(y) + "h" +
+                        std::to_string(x - start) + "v1h-" + std::to_string(x - start) + "z";
+            }
+        }
+        if (runs.empty()) continue;
+        const auto &c = palette[colour];
+        std::fprintf(out, "<path fill=\"#%02x%02x%02x\" d=\"%s\"/>\n", c.r, c.g, c.b, runs.c_str());
+    }
+    std::fprintf(out, "</g>\n</svg>\n");
+    return std::fflush(out) == 0 && !std::ferror(out);
+}
+
 bool endsWith(const std::string &text, const std::string &tail) {
     return text.size() >= tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -190,7 +243,8 @@ int run(int argc, char **argv) {
         !parseNumber(argv[6], 0, Height, from.clearY) || !parseNumber(argv[7], 1, 1024, size) ||
         from.left + from.side > Width || from.top + from.side > Height) {
         std::fprintf(stderr,
-                     "usage: iconmake PICTURE LEFT TOP SIDE CLEARX CLEARY SIZE OUTPUT.png|.inc\n");
+                     "usage: iconmake PICTURE LEFT TOP SIDE CLEARX CLEARY SIZE "
+                     "OUTPUT.png|.inc|.svg\n");
         return 2;
     }
     std::vector<uint8_t> bytes;
@@ -200,9 +254,14 @@ int run(int argc, char **argv) {
         return 1;
     }
     std::string output = argv[8];
-    Rgba image = scaleSquare(pixels, from, size);
-    bool written =
-        endsWith(output, ".inc") ? writeInitialiser(output, image) : writePng(output, image, size);
+    bool written = false;
+    if (endsWith(output, ".svg")) {
+        written = writeSvg(output, pixels, from, size);
+    } else {
+        Rgba image = scaleSquare(pixels, from, size);
+        written = endsWith(output, ".inc") ? writeInitialiser(output, image)
+                                           : writePng(output, image, size);
+    }
     if (!written) {
         std::fprintf(stderr, "iconmake: cannot write %s\n", output.c_str());
         return 1;

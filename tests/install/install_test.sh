@@ -77,6 +77,21 @@ for size in 16 22 24 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
     check "icon ${size}x${size} is a PNG of that size" test "$(png_size "$icon")" = "${size}x${size}"
 done
+# The scalable icon is the same picture: drawn at 64 px it matches the 64 px
+# PNG (a mirrored or other picture scores below 15 dB).
+svg=$prefix/share/icons/hicolor/scalable/apps/$id.svg
+check "the scalable icon is an SVG" grep -q '<svg xmlns="http://www.w3.org/2000/svg"' "$svg"
+if command -v rsvg-convert >/dev/null 2>&1 && command -v pnmpsnr >/dev/null 2>&1; then
+    rsvg-convert -w 64 -h 64 "$svg" -o "$tmp/svg64.png" &&
+        pngtopnm -mix -background black "$tmp/svg64.png" >"$tmp/svg64.ppm" &&
+        pngtopnm -mix -background black "$prefix/share/icons/hicolor/64x64/apps/$id.png" \
+            >"$tmp/png64.ppm"
+    psnr=$(pnmpsnr -machine "$tmp/svg64.ppm" "$tmp/png64.ppm" 2>/dev/null | awk '{ print $1 }')
+    check "the scalable icon drawn at 64 px matches the 64 px PNG (PSNR ${psnr:-none} dB)" \
+        awk -v p="${psnr:-0}" 'BEGIN { exit !(p >= 25) }'
+else
+    echo "rsvg-convert or netpbm is missing: the scalable icon's picture is not compared"
+fi
 for page in verbora lexigame drvload drvunload sbfmdrv.com; do
     file=$prefix/share/man/man6/$page.6.gz
     check "manual page $page.6 is valid gzip" gzip -t "$file"
