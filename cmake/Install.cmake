@@ -2,7 +2,8 @@
 # each directory is a cache variable, so another layout is one -D away):
 #
 #   games/verbora                       launcher: runs lexigame in the player's game directory
-#   lib/games/verbora/                  lexigame, drvload, drvunload, sbfmdrv.com
+#   games/verbora-words                 link to the word list tool among the programs
+#   lib/games/verbora/                  lexigame, drvload, drvunload, verbora-words, sbfmdrv.com
 #   share/games/verbora/                word lists, pictures, songs
 #   share/applications/ID.desktop, share/metainfo/ID.metainfo.xml, share/icons/hicolor/*/apps/ID.png
 #   share/man/man6/                     manual pages
@@ -21,7 +22,7 @@ set(VERBORA_STAGE_DIR ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${VERBORA_STAGE_DIR})
 
 # --- programs and data ------------------------------------------------------------------------
-install(TARGETS lexigame drvload drvunload sbfmdrv RUNTIME DESTINATION ${VERBORA_PROGRAMS_DIR})
+install(TARGETS lexigame drvload drvunload verbora-words sbfmdrv RUNTIME DESTINATION ${VERBORA_PROGRAMS_DIR})
 
 # The game's file names are fixed: eight word lists, four pictures, three songs.
 set(verbora_data_files)
@@ -38,6 +39,13 @@ file(RELATIVE_PATH VERBORA_BIN_TO_DATA /prefix/${VERBORA_INSTALL_BINDIR} /prefix
 set(VERBORA_VERSION ${PROJECT_VERSION})
 configure_file(${VERBORA_PACKAGING_DIR}/verbora.in ${VERBORA_STAGE_DIR}/verbora @ONLY)
 install(PROGRAMS ${VERBORA_STAGE_DIR}/verbora DESTINATION ${VERBORA_INSTALL_BINDIR})
+# verbora-words, for one's own word lists, is on the PATH too: a link beside
+# the launcher to the program in the programs directory.
+install(CODE "
+  set(bindir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VERBORA_INSTALL_BINDIR}\")
+  file(MAKE_DIRECTORY \"\${bindir}\")
+  file(CREATE_LINK ${VERBORA_BIN_TO_PROGRAMS}/verbora-words \"\${bindir}/verbora-words\" SYMBOLIC)
+  message(STATUS \"Installing: \${bindir}/verbora-words\")")
 
 # --- desktop entry, AppStream metainfo and icons ---------------------------------------------
 # The icon is the neon "Ve" of the title picture, cut out and scaled; the "r"
@@ -78,7 +86,7 @@ install(FILES ${VERBORA_PACKAGING_DIR}/${VERBORA_APP_ID}.metainfo.xml DESTINATIO
 
 # --- manual pages, compressed as Debian keeps them --------------------------------------------
 set(man_outputs)
-foreach(page verbora.6 lexigame.6 drvload.6 drvunload.6 sbfmdrv.com.6)
+foreach(page verbora.6 lexigame.6 drvload.6 drvunload.6 verbora-words.6 sbfmdrv.com.6)
   string(REGEX REPLACE ".*\\." "" section ${page})
   set(source ${CMAKE_SOURCE_DIR}/docs/man/${page})
   set(output ${VERBORA_STAGE_DIR}/man/${page}.gz)

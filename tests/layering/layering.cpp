@@ -22,7 +22,7 @@ namespace {
 // Lowest floor first. A room may include itself and the rooms of the floors
 // below its own, nothing on its own floor or above.
 const std::vector<std::vector<std::string>> floors = {
-    {"fmdriver/protocol"},                     // the driver's wire protocol
+    {"fmdriver/protocol", "wordcheck"},        // the driver's wire protocol; word list checks
     {"platform", "fmdriver"},                  // the DOS machine's stand-in; the driver program
     {"pointer", "pictures", "sound", "game"},  // pointer, pictures, music and tunes, game state
     {"widgets"},                               // buttons, dialogs, text entry, help pages
