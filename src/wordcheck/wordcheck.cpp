@@ -369,7 +369,8 @@ std::vector<Finding> checkList(std::string_view bytes, const Category &category)
                          "the line ends to CR LF, e.g. with sed -i 's/$/\\r/' on the file, "
                          "or make the list from a plain text with verbora-words make");
     }
-    if (endOfDataLine != 0 && endOfDataLine <= linesPerList) {
+    // A closing Ctrl-Z, as DOS editors write it, ends nothing that is there.
+    if (afterEndOfData && endOfDataLine <= linesPerList) {
         report.error(endOfDataLine, "a Ctrl-Z character ends the data here: the game reads "
                                     "nothing after it");
     } else if (afterEndOfData) {
@@ -442,11 +443,11 @@ MadeList makeList(std::string_view text, const Category &category) {
             entries.push_back({number, {}, {}, lineNumber, lineNumber});
             continue;
         }
-        std::string word =
-            toGameCharacters(trimmed(content.substr(0, split)), lineNumber, "word", report);
-        std::string clue =
-            toGameCharacters(trimmed(content.substr(split + 1)), lineNumber, "clue", report);
-        entries.push_back({number, word, clue, lineNumber, lineNumber});
+        // Trimmed after the conversion, which makes a no-break space a blank.
+        std::string word = toGameCharacters(content.substr(0, split), lineNumber, "word", report);
+        std::string clue = toGameCharacters(content.substr(split + 1), lineNumber, "clue", report);
+        entries.push_back({number, std::string(trimmed(word)), std::string(trimmed(clue)),
+                           lineNumber, lineNumber});
     }
     if (entries.size() > std::size_t(entriesPerList)) entries.resize(entriesPerList);
     int count = static_cast<int>(entries.size());
