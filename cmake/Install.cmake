@@ -2,7 +2,6 @@
 # each directory is a cache variable, so another layout is one -D away):
 #
 #   games/verbora                       launcher: runs lexigame in the player's game directory
-#   games/verbora-words                 link to the word list tool among the programs
 #   lib/games/verbora/                  lexigame, drvload, drvunload, verbora-words, sbfmdrv.com
 #   share/games/verbora/                word lists, pictures, songs
 #   share/applications/ID.desktop, share/metainfo/ID.metainfo.xml, share/icons/hicolor/*/apps/ID.png
@@ -39,13 +38,6 @@ file(RELATIVE_PATH VERBORA_BIN_TO_DATA /prefix/${VERBORA_INSTALL_BINDIR} /prefix
 set(VERBORA_VERSION ${PROJECT_VERSION})
 configure_file(${VERBORA_PACKAGING_DIR}/verbora.in ${VERBORA_STAGE_DIR}/verbora @ONLY)
 install(PROGRAMS ${VERBORA_STAGE_DIR}/verbora DESTINATION ${VERBORA_INSTALL_BINDIR})
-# verbora-words, for one's own word lists, is on the PATH too: a link beside
-# the launcher to the program in the programs directory.
-install(CODE "
-  set(bindir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VERBORA_INSTALL_BINDIR}\")
-  file(MAKE_DIRECTORY \"\${bindir}\")
-  file(CREATE_LINK ${VERBORA_BIN_TO_PROGRAMS}/verbora-words \"\${bindir}/verbora-words\" SYMBOLIC)
-  message(STATUS \"Installing: \${bindir}/verbora-words\")")
 
 # --- desktop entry, AppStream metainfo and icons ---------------------------------------------
 # The icon is the neon "Ve" of the title picture, cut out and scaled; the "r"
@@ -117,6 +109,9 @@ if(VERBORA_TESTS)
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR}
     ${CMAKE_COMMAND})
   set_tests_properties(install.tree_and_launcher PROPERTIES TIMEOUT 120)
+  add_test(NAME install.keeps_own_word_list
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/own_word_list_test.sh ${CMAKE_COMMAND}
+    ${CMAKE_SOURCE_DIR}/assets/copy_word_list.cmake)
   # The README's commands without a package configure on a machine that has
   # no Google Benchmark.
   add_test(NAME install.configures_without_benchmark

@@ -75,7 +75,7 @@ check "the package depends on SDL2" sh -c 'dpkg-deb -f "$1" Depends | grep -q li
 check "/usr/games/verbora is the launcher" test -x "$root/usr/games/verbora"
 check "nothing else is in /usr/games" test "$(ls "$root/usr/games")" = verbora
 check "nothing is in /usr/bin" test ! -e "$root/usr/bin"
-for program in lexigame sbfmdrv.com drvload drvunload; do
+for program in lexigame sbfmdrv.com drvload drvunload verbora-words; do
     check "$program is an ELF program in /usr/lib/games/verbora" \
         sh -c 'test -x "$1" && head -c4 "$1" | od -An -c | grep -q "177   E   L   F"' sh "$lib/$program"
 done
@@ -92,7 +92,7 @@ check "the copyright file is in DEP-5 form with GPL-3+" \
            grep -qx "License: GPL-3+" "$1" && grep -q "Hershey" "$1"' sh "$root/usr/share/doc/verbora/copyright"
 
 # Every manual page reads with man -l, without warnings, under its own title.
-for page in verbora lexigame drvload drvunload sbfmdrv.com; do
+for page in verbora lexigame drvload drvunload verbora-words sbfmdrv.com; do
     file=$root/usr/share/man/man6/$page.6.gz
     MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$file" >"$output/man.txt" 2>"$output/man.err"
     check "man -l $page.6 works (status $?)" test -s "$output/man.txt"
