@@ -95,7 +95,8 @@ add_custom_target(verbora_manuals ALL DEPENDS ${man_outputs})
 
 # --- documents --------------------------------------------------------------------------------
 # The Debian package holds the licence in its copyright file instead.
-install(FILES ${CMAKE_SOURCE_DIR}/docs/playing.md ${CMAKE_SOURCE_DIR}/NOTICE-hershey.txt
+install(FILES ${CMAKE_SOURCE_DIR}/docs/playing.md ${CMAKE_SOURCE_DIR}/docs/word-lists.md
+  ${CMAKE_SOURCE_DIR}/NOTICE-hershey.txt
   DESTINATION ${VERBORA_DOC_DIR})
 file(GLOB verbora_screenshots ${CMAKE_SOURCE_DIR}/docs/screenshots/*.png)
 install(FILES ${verbora_screenshots} DESTINATION ${VERBORA_DOC_DIR}/screenshots)

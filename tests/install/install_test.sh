@@ -82,7 +82,7 @@ for page in verbora lexigame drvload drvunload verbora-words sbfmdrv.com; do
     check "manual page $page.6 is valid gzip" gzip -t "$file"
     check "manual page $page.6 is a page of its own" sh -c 'gzip -dc "$1" | grep -q "^\.TH "' sh "$file"
 done
-for doc in playing.md NOTICE-hershey.txt LICENSE screenshots/menu.png; do
+for doc in playing.md word-lists.md NOTICE-hershey.txt LICENSE screenshots/menu.png; do
     check "doc $doc is installed" test -s "$prefix/share/doc/verbora/$doc"
 done
 
