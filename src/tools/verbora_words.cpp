@@ -44,7 +44,9 @@ const char usage[] =
     "Exit status: 0 nothing or only warnings to report, 1 errors, 2 trouble\n"
     "with the command or the files. See verbora-words(6).\n";
 
-void say(const std::string &text) { std::cerr << "verbora-words: " << text << "\n"; }
+void say(const std::string &text) {
+    std::cerr << "verbora-words: " << text << "\n";
+}
 
 const wordcheck::Category *categoryFor(const std::vector<std::string> &args, std::size_t at,
                                        const std::string &file) {
@@ -62,6 +64,11 @@ const wordcheck::Category *categoryFor(const std::vector<std::string> &args, std
 }
 
 bool readFile(const std::string &path, std::string &bytes) {
+    std::error_code error;
+    if (fs::exists(path, error) && !fs::is_regular_file(path, error)) {
+        say("cannot read " + path + ": not a regular file");
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         say("cannot read " + path + ": " + std::strerror(errno));

@@ -31,7 +31,9 @@ struct Entry {
 };
 
 // The game's font draws the printable ASCII characters only.
-bool showable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
+bool showable(unsigned char c) {
+    return c >= 0x20 && c <= 0x7E;
+}
 
 std::string hexByte(unsigned char c) {
     char text[8];
@@ -39,15 +41,21 @@ std::string hexByte(unsigned char c) {
     return text;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 std::string plural(std::size_t n, const char *one, const char *many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowered(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Whether a word of CLUE (a run of letters) starts with WORD, in any case:
 // the answer itself, or a form of it such as a plural, in its own clue.
@@ -59,7 +67,8 @@ bool clueHoldsWord(std::string_view clue, std::string_view word) {
     for (std::size_t at = 0; at < clue.size(); ++at) {
         if (!isLetter(clue[at]) || (at > 0 && isLetter(clue[at - 1]))) continue;
         std::size_t n = 0;
-        while (n < word.size() && at + n < clue.size() && lowered(clue[at + n]) == lowered(word[n])) {
+        while (n < word.size() && at + n < clue.size() &&
+               lowered(clue[at + n]) == lowered(word[n])) {
             ++n;
         }
         if (n == word.size()) return true;
@@ -126,8 +135,8 @@ void checkClue(const Entry &e, Report &report) {
     const std::string &clue = e.clue;
     int line = e.clueLine;
     if (clue.empty()) {
-        report.error(line, "entry " + std::to_string(e.number) + " (" + quoted(e.word) +
-                               ") has no clue");
+        report.error(line,
+                     "entry " + std::to_string(e.number) + " (" + quoted(e.word) + ") has no clue");
         return;
     }
     if (clue.size() > clueLimit) {
@@ -154,7 +163,8 @@ void checkEntries(const std::vector<Entry> &entries, const Category &category, R
             if (e.number <= category.drawRange) {
                 report.error(e.wordLine, "entry " + std::to_string(e.number) +
                                              " is empty, but questions are drawn from entries "
-                                             "1-" + std::to_string(category.drawRange));
+                                             "1-" +
+                                             std::to_string(category.drawRange));
             }
             continue;
         }
@@ -332,7 +342,9 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-const std::vector<Category> &categories() { return categoryTable; }
+const std::vector<Category> &categories() {
+    return categoryTable;
+}
 
 const Category *findCategory(std::string_view name) {
     std::size_t slash = name.find_last_of('/');
@@ -371,8 +383,9 @@ std::vector<Finding> checkList(std::string_view bytes, const Category &category)
     }
     // A closing Ctrl-Z, as DOS editors write it, ends nothing that is there.
     if (afterEndOfData && endOfDataLine <= linesPerList) {
-        report.error(endOfDataLine, "a Ctrl-Z character ends the data here: the game reads "
-                                    "nothing after it");
+        report.error(endOfDataLine,
+                     "a Ctrl-Z character ends the data here: the game reads "
+                     "nothing after it");
     } else if (afterEndOfData) {
         report.warning(endOfDataLine, "the game reads nothing after the Ctrl-Z character here");
     }
@@ -382,8 +395,7 @@ std::vector<Finding> checkList(std::string_view bytes, const Category &category)
         if (more) {
             report.warning(linesPerList + 1, "the game reads 200 lines (100 entries); lines " +
                                                  std::to_string(linesPerList + 1) + "-" +
-                                                 std::to_string(lines.size()) +
-                                                 " are never read");
+                                                 std::to_string(lines.size()) + " are never read");
         }
     }
 
@@ -437,8 +449,9 @@ MadeList makeList(std::string_view text, const Category &category) {
         int number = static_cast<int>(entries.size()) + 1;
         if (number > entriesPerList) {
             if (number == entriesPerList + 1) {
-                report.error(lineNumber, "the game reads 100 entries: this line and those "
-                                         "after it would never be asked");
+                report.error(lineNumber,
+                             "the game reads 100 entries: this line and those "
+                             "after it would never be asked");
             }
             entries.push_back({number, {}, {}, lineNumber, lineNumber});
             continue;

@@ -13,7 +13,9 @@ namespace {
 using wordcheck::Finding;
 using wordcheck::Severity;
 
-const wordcheck::Category &category(int number) { return wordcheck::categories()[number - 1]; }
+const wordcheck::Category &category(int number) {
+    return wordcheck::categories()[number - 1];
+}
 
 // A clean list of category 8 (six letters, entries 1-30 asked) as word and
 // clue lines, for a case to spoil before it is joined.
@@ -40,7 +42,7 @@ struct CheckCase {
     std::function<std::string()> bytes;
     int line;
     Severity severity;
-    const char *says;  // a part of the message
+    const char *says;       // a part of the message
     std::size_t count = 1;  // findings in all, the one above among them
 };
 
@@ -74,9 +76,11 @@ const CheckCase checkCases[] = {
          std::vector<std::string> lines = cleanLines(29);
          return joined(lines);
      },
-     58, Severity::error, "holds 29 entries, but questions of \"6 letter words\" are drawn "
-                          "from entries 1-30: 1 entry is missing"},
-    {"EmptyEntryInRange", [] {
+     58, Severity::error,
+     "holds 29 entries, but questions of \"6 letter words\" are drawn "
+     "from entries 1-30: 1 entry is missing"},
+    {"EmptyEntryInRange",
+     [] {
          std::vector<std::string> lines = cleanLines();
          lines[20] = lines[21] = "";
          return joined(lines);
@@ -87,8 +91,8 @@ const CheckCase checkCases[] = {
      "\"wordaa\" is also entry 1 (line 1)"},
     {"WrongLength", [] { return withLine(11, "tiger"); }, 11, Severity::error,
      "has 5 characters; questions of \"6 letter words\" ask for 6"},
-    {"CharacterTheFontLacks", [] { return withLine(12, "Caf\xE9 au lait"); }, 12,
-     Severity::error, "the character 0xE9, which the game's font cannot show"},
+    {"CharacterTheFontLacks", [] { return withLine(12, "Caf\xE9 au lait"); }, 12, Severity::error,
+     "the character 0xE9, which the game's font cannot show"},
     {"TabInClue", [] { return withLine(12, "Two\tparts"); }, 12, Severity::error,
      "the character 0x09"},
     {"EndOfDataEarly",
@@ -97,8 +101,8 @@ const CheckCase checkCases[] = {
          return bytes.insert(bytes.find("wordaf"), "\x1A");
      },
      11, Severity::error, "a Ctrl-Z character ends the data here", 2},
-    {"AnswerInClue", [] { return withLine(14, "Garden wordag grows"); }, 14,
-     Severity::warning, "gives the answer away"},
+    {"AnswerInClue", [] { return withLine(14, "Garden wordag grows"); }, 14, Severity::warning,
+     "gives the answer away"},
     {"ClueTwice", [] { return withLine(16, "Clue number 1"); }, 16, Severity::warning,
      "the same clue as entry 1 (line 2)"},
     {"LinesAfter200", [] { return joined(cleanLines()) + "extra\r\n"; }, 201, Severity::warning,
@@ -173,8 +177,10 @@ TEST(Make, WritesTheGamesFormatThatChecksClean) {
 
 TEST(Make, WritesTypographyInTheFontsCharactersAndWarnsOfMarkedLetters) {
     std::string text = plainText(30);
-    text += "coffee\xC2\xA0:  \xE2\x80\x9C" "Caf\xC3\xA9\xE2\x80\x9D \xE2\x80\x93 it\xE2\x80\x99s "
-            "open\xE2\x80\xA6\r\n";
+    text +=
+        "coffee\xC2\xA0:  \xE2\x80\x9C"
+        "Caf\xC3\xA9\xE2\x80\x9D \xE2\x80\x93 it\xE2\x80\x99s "
+        "open\xE2\x80\xA6\r\n";
     wordcheck::MadeList made = wordcheck::makeList(text, category(8));
     ASSERT_EQ(made.findings.size(), 1u);
     EXPECT_EQ(made.findings[0].line, 33);
@@ -192,8 +198,9 @@ struct MakeCase {
 };
 
 const MakeCase makeCases[] = {
-    {"TooFew", plainText(27), 8, 0, "holds 27 entries, but questions of \"6 letter words\" are "
-                                    "drawn from entries 1-30: 3 more are needed"},
+    {"TooFew", plainText(27), 8, 0,
+     "holds 27 entries, but questions of \"6 letter words\" are "
+     "drawn from entries 1-30: 3 more are needed"},
     {"TooMany", plainText(30) + plainText(71).substr(11), 8, 103, "the game reads 100 entries"},
     {"NoSeparator", plainText(30) + "lonely word\n", 8, 33, "no tab or colon"},
     {"NotUtf8", plainText(30) + "caf\xE9s: Coffee shops\n", 8, 33, "not valid UTF-8"},
@@ -228,8 +235,12 @@ TEST(Categories, AreFoundByNumberFileAndName) {
     struct {
         const char *name;
         int number;
-    } cases[] = {{"1", 1}, {"f41.001", 2}, {"/home/ann/.local/share/verbora/f45.001", 6},
-                 {"4 letter words 3", 4}, {"f6.001", 8}, {"6 letter words", 8}};
+    } cases[] = {{"1", 1},
+                 {"f41.001", 2},
+                 {"/home/ann/.local/share/verbora/f45.001", 6},
+                 {"4 letter words 3", 4},
+                 {"f6.001", 8},
+                 {"6 letter words", 8}};
     for (const auto &c : cases) {
         const wordcheck::Category *found = wordcheck::findCategory(c.name);
         ASSERT_NE(found, nullptr) << c.name;

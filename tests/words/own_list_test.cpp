@@ -31,8 +31,8 @@ ToolRun verboraWords(const fs::path &dir, std::vector<std::string> args) {
     fs::path program = fs::path(VERBORA_GAME_DIR) / "verbora-words";
     EXPECT_TRUE(fs::exists(program)) << "build verbora-words first";
     ToolRun run;
-    run.status = support::runProgram(
-        {program.string(), std::move(args), dir, {}, dir / "out.txt", {}}, 30);
+    run.status =
+        support::runProgram({program.string(), std::move(args), dir, {}, dir / "out.txt", {}}, 30);
     run.out = support::fileText(dir / "out.txt");
     return run;
 }
@@ -43,14 +43,14 @@ struct Entry {
     std::string word, clue;
 };
 std::vector<Entry> weeksWords() {
-    const char *words[] = {"anchor", "bishop", "candle", "dragon", "empire", "falcon",
-                           "goblet", "harbor", "island", "jigsaw", "kettle", "lagoon",
-                           "meadow", "napkin", "oyster", "parrot", "quiver", "rocket",
-                           "saddle", "tunnel", "umpire", "velvet", "walrus", "yogurt",
-                           "zipper", "basket", "copper", "donkey"};
+    const char *words[] = {"anchor", "bishop", "candle", "dragon", "empire", "falcon", "goblet",
+                           "harbor", "island", "jigsaw", "kettle", "lagoon", "meadow", "napkin",
+                           "oyster", "parrot", "quiver", "rocket", "saddle", "tunnel", "umpire",
+                           "velvet", "walrus", "yogurt", "zipper", "basket", "copper", "donkey"};
     std::vector<Entry> entries;
     for (const char *word : words) {
-        entries.push_back({word, "Week 12\xE2\x80\x99s word " + std::to_string(entries.size() + 1)});
+        entries.push_back(
+            {word, "Week 12\xE2\x80\x99s word " + std::to_string(entries.size() + 1)});
     }
     entries.push_back({"ginger", "Root in a spice cake\xE2\x80\x99s batter"});
     entries.push_back({"pepper", "Salt\xE2\x80\x99s partner"});
@@ -130,6 +130,49 @@ TEST_F(OwnListTest, MadeThenCheckedThenAskedByTheGame) {
     }
 }
 
+// The exit status and what stays on disk, for each way a command can end.
+TEST_F(OwnListTest, CommandsEndWithTheirStatus) {
+    std::ofstream(dir_ / "bad.txt")
+        << "# two entries only\nanchor: Ship's hook\nbishop: Chess piece\n";
+    std::string warned;
+    for (int k = 1; k <= 30; ++k)
+        warned += "word" + std::string(1, char('a' + k % 26)) + char('a' + k / 26) + ": Clue " +
+                  std::to_string(k) + "\n";
+    warned += "wordzz: The wordzz again\n";  // its own answer in the clue: a warning
+    std::ofstream(dir_ / "warned.txt") << warned;
+    std::string shipped = support::fileText(dir_ / "f6.001");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char *says;  // in the output or the error output
+    } cases[] = {
+        {{"check", "f3.001"}, 0, "nothing to report"},
+        {{"check", "f3.001", "2"}, 1, "questions of \"4 letter words 1\" ask for 4"},
+        {{"check", "missing.001", "5"}, 2, "cannot read missing.001"},
+        {{"check", ".", "5"}, 2, "not a regular file"},
+        {{"check", "bad.txt"}, 2, "which category is bad.txt for?"},
+        {{"check", "f6.001", "9"}, 2, "no category is called \"9\""},
+        {{"frobnicate"}, 2, "Usage: verbora-words"},
+        {{"make", "bad.txt"}, 2, "Usage: verbora-words"},
+        {{"make", "bad.txt", "f6.001"}, 1, "28 more are needed"},
+        {{"make", "warned.txt", "f6.001"}, 0, "1 warning"},
+    };
+    for (const Case &c : cases) {
+        fs::path program = fs::path(VERBORA_GAME_DIR) / "verbora-words";
+        int status = support::runProgram(
+            {program.string(), c.args, dir_, {}, dir_ / "out.txt", dir_ / "err.txt"}, 30);
+        std::string said =
+            support::fileText(dir_ / "out.txt") + support::fileText(dir_ / "err.txt");
+        EXPECT_EQ(status, c.status) << c.args[0] << " " << c.args.back() << ": " << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.says << " not in: " << said;
+        if (c.args[0] == "make" && c.args.size() > 2 && c.status == 1) {
+            EXPECT_EQ(support::fileText(dir_ / "f6.001"), shipped) << "written despite errors";
+        }
+    }
+    EXPECT_NE(support::fileText(dir_ / "f6.001"), shipped) << "the warned list was not written";
+    EXPECT_FALSE(fs::exists(dir_ / "f6.001.new"));
+}
+
 TEST_F(OwnListTest, ShippedListsHaveNothingToReport) {
     for (uint8_t c = 1; c <= words::categoryCount; ++c) {
         std::string name(words::wordListFileName(c));
@@ -137,8 +180,7 @@ TEST_F(OwnListTest, ShippedListsHaveNothingToReport) {
         EXPECT_EQ(checked.status, 0) << name;
         EXPECT_EQ(checked.out.find(": error:"), std::string::npos) << checked.out;
         EXPECT_EQ(checked.out.find(": warning:"), std::string::npos) << checked.out;
-        EXPECT_NE(checked.out.find(name + ": nothing to report"), std::string::npos)
-            << checked.out;
+        EXPECT_NE(checked.out.find(name + ": nothing to report"), std::string::npos) << checked.out;
     }
 }
 

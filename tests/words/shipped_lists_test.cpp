@@ -92,7 +92,8 @@ std::set<std::string> dictionary(const std::string &path) {
 std::vector<std::vector<std::string>> entriesOf(const ShippedList &shipped) {
     std::vector<std::string> lines = crlfLines(readBytes(listPath(shipped.category)));
     std::vector<std::vector<std::string>> entries;
-    for (std::size_t k = 0; k + 1 < lines.size(); k += 2) entries.push_back({lines[k], lines[k + 1]});
+    for (std::size_t k = 0; k + 1 < lines.size(); k += 2)
+        entries.push_back({lines[k], lines[k + 1]});
     return entries;
 }
 
@@ -171,8 +172,8 @@ TEST(ShippedLists, CluesKeepTheAnswerAndVariety) {
             openings[lowered(first)] += 1;
         }
         for (const auto &[opening, count] : openings) {
-            EXPECT_LE(count, 3) << listPath(shipped.category) << ": " << count << " clues open with \""
-                                << opening << "\"";
+            EXPECT_LE(count, 3) << listPath(shipped.category) << ": " << count
+                                << " clues open with \"" << opening << "\"";
         }
     }
 }
@@ -193,7 +194,8 @@ TEST(ShippedLists, FourLetterListsRiseInRarity) {
         std::sort(levels.begin(), levels.end());
         int median = levels.empty() ? 0 : levels[(levels.size() - 1) / 2];
         if (shipped.wordLength != 4) continue;
-        EXPECT_GT(median, below) << listPath(shipped.category) << " is no harder than the list below";
+        EXPECT_GT(median, below) << listPath(shipped.category)
+                                 << " is no harder than the list below";
         below = median;
     }
 }
