@@ -2,7 +2,7 @@
 # each directory is a cache variable, so another layout is one -D away):
 #
 #   games/verbora                       launcher: runs lexigame in the player's game directory
-#   lib/games/verbora/                  lexigame, drvload, drvunload, sbfmdrv.com
+#   lib/games/verbora/                  lexigame, drvload, drvunload, verbora-words, sbfmdrv.com
 #   share/games/verbora/                word lists, pictures, songs
 #   share/applications/ID.desktop, share/metainfo/ID.metainfo.xml,
 #   share/icons/hicolor/NxN/apps/ID.png, share/icons/hicolor/scalable/apps/ID.svg
@@ -22,7 +22,7 @@ set(VERBORA_STAGE_DIR ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${VERBORA_STAGE_DIR})
 
 # --- programs and data ------------------------------------------------------------------------
-install(TARGETS lexigame drvload drvunload sbfmdrv RUNTIME DESTINATION ${VERBORA_PROGRAMS_DIR})
+install(TARGETS lexigame drvload drvunload verbora-words sbfmdrv RUNTIME DESTINATION ${VERBORA_PROGRAMS_DIR})
 
 # The game's file names are fixed: eight word lists, four pictures, three songs.
 set(verbora_data_files)
@@ -89,7 +89,7 @@ install(FILES ${VERBORA_PACKAGING_DIR}/${VERBORA_APP_ID}.metainfo.xml DESTINATIO
 
 # --- manual pages, compressed as Debian keeps them --------------------------------------------
 set(man_outputs)
-foreach(page verbora.6 lexigame.6 drvload.6 drvunload.6 sbfmdrv.com.6)
+foreach(page verbora.6 lexigame.6 drvload.6 drvunload.6 verbora-words.6 sbfmdrv.com.6)
   string(REGEX REPLACE ".*\\." "" section ${page})
   set(source ${CMAKE_SOURCE_DIR}/docs/man/${page})
   set(output ${VERBORA_STAGE_DIR}/man/${page}.gz)
@@ -106,7 +106,8 @@ add_custom_target(verbora_manuals ALL DEPENDS ${man_outputs})
 
 # --- documents --------------------------------------------------------------------------------
 # The Debian package holds the licence in its copyright file instead.
-install(FILES ${CMAKE_SOURCE_DIR}/docs/playing.md ${CMAKE_SOURCE_DIR}/NOTICE-hershey.txt
+install(FILES ${CMAKE_SOURCE_DIR}/docs/playing.md ${CMAKE_SOURCE_DIR}/docs/word-lists.md
+  ${CMAKE_SOURCE_DIR}/NOTICE-hershey.txt
   DESTINATION ${VERBORA_DOC_DIR})
 file(GLOB verbora_screenshots ${CMAKE_SOURCE_DIR}/docs/screenshots/*.png)
 install(FILES ${verbora_screenshots} DESTINATION ${VERBORA_DOC_DIR}/screenshots)
@@ -120,6 +121,9 @@ if(VERBORA_TESTS)
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR}
     ${CMAKE_COMMAND})
   set_tests_properties(install.tree_and_launcher PROPERTIES TIMEOUT 120)
+  add_test(NAME install.keeps_own_word_list
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/own_word_list_test.sh ${CMAKE_COMMAND}
+    ${CMAKE_SOURCE_DIR}/assets/copy_word_list.cmake)
   # The README's commands without a package configure on a machine that has
   # no Google Benchmark.
   add_test(NAME install.configures_without_benchmark

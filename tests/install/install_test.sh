@@ -38,7 +38,7 @@ install_into() {
         { cat "$tmp/install.log" >&2; echo "FAIL: cmake --install $1" >&2; exit 1; }
 }
 
-programs="lexigame drvload drvunload sbfmdrv.com"
+programs="lexigame drvload drvunload verbora-words sbfmdrv.com"
 data="f3.001 f41.001 f42.001 f43.001 f44.001 f45.001 f5.001 f6.001
       neon2.pic voc0.pic voc1.pic cross.pcx voc1.cmf voc2.cmf voc3.cmf"
 
@@ -92,12 +92,12 @@ if command -v rsvg-convert >/dev/null 2>&1 && command -v pnmpsnr >/dev/null 2>&1
 else
     echo "rsvg-convert or netpbm is missing: the scalable icon's picture is not compared"
 fi
-for page in verbora lexigame drvload drvunload sbfmdrv.com; do
+for page in verbora lexigame drvload drvunload verbora-words sbfmdrv.com; do
     file=$prefix/share/man/man6/$page.6.gz
     check "manual page $page.6 is valid gzip" gzip -t "$file"
     check "manual page $page.6 is a page of its own" sh -c 'gzip -dc "$1" | grep -q "^\.TH "' sh "$file"
 done
-for doc in playing.md NOTICE-hershey.txt LICENSE screenshots/menu.png; do
+for doc in playing.md word-lists.md NOTICE-hershey.txt LICENSE screenshots/menu.png; do
     check "doc $doc is installed" test -s "$prefix/share/doc/verbora/$doc"
 done
 
@@ -107,7 +107,7 @@ mkdir -p "$tmp/empty" "$info_run"
 chmod 700 "$info_run"
 cp "$lib/sbfmdrv.com" "$tmp/empty/"
 for program in "$prefix/games/verbora" "$lib/lexigame" "$lib/drvload" "$lib/drvunload" \
-    "$lib/sbfmdrv.com"; do
+    "$lib/verbora-words" "$lib/sbfmdrv.com"; do
     name=${program##*/}
     for word in --help --version; do
         (cd "$tmp/empty" && env -u HOME -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME \
@@ -253,6 +253,31 @@ status=$?
 check "drvunload ends with 0 (got $status)" test "$status" = 0
 check "drvunload ran the driver program (got: $(cat "$tmp/out.log"))" \
     grep -q 'FM music driver is not loaded' "$tmp/out.log"
+
+# A list of one's own, made by verbora-words in the game directory, takes the
+# place of the link to the installed list; the launcher keeps it, and once
+# deleted the installed list is linked again.
+installed_f6=$(cd "$tmp/home/.local/share/games/verbora" && pwd -P)/f6.001
+: >"$tmp/week.txt"
+for n in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30; do
+    printf 'word%02d\tClue %d of the week\n' "$n" "$n" >>"$tmp/week.txt"
+done
+(cd "$game" && ./verbora-words make "$tmp/week.txt" f6.001) >"$tmp/out.log" 2>&1
+status=$?
+check "verbora-words make in the game directory ends with 0 (got $status: $(cat "$tmp/out.log"))" \
+    test "$status" = 0
+check "the made list is a file of the player's, not a link" test -f "$game/f6.001" -a ! -L "$game/f6.001"
+check "the installed list is untouched" cmp -s "$installed_f6" "$build/game/f6.001"
+(cd "$game" && ./verbora-words check f6.001) >"$tmp/out.log" 2>&1
+check "verbora-words check has nothing to report on it ($(cat "$tmp/out.log"))" \
+    grep -qx 'f6.001: nothing to report ("6 letter words")' "$tmp/out.log"
+cp "$game/f6.001" "$tmp/made.001"
+run_verbora "$tmp/quit.txt" "$tmp/home/.local/games/verbora" -
+check "the launcher keeps the made list" cmp -s "$game/f6.001" "$tmp/made.001"
+check "the made list is still no link" test ! -L "$game/f6.001"
+rm "$game/f6.001"
+run_verbora "$tmp/quit.txt" "$tmp/home/.local/games/verbora" -
+check "a deleted own list gives the installed one back" test "$(readlink "$game/f6.001")" = "$installed_f6"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
