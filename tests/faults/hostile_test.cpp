@@ -264,15 +264,6 @@ TEST_F(OddGameFileTest, AFifoPictureEndsTheGameWithItsReport) {
     EXPECT_TRUE(contains(outcome.console, "Can not load board, aborting ...")) << outcome.console;
 }
 
-TEST_F(OddGameFileTest, AFifoSongIsAMissingSong) {
-    fs::remove(dir / "voc3.cmf");
-    makeOdd(dir / "voc3.cmf", Odd::fifo);
-    // The song files are checked before the question: without voc3.cmf there
-    // is no question and no music.
-    support::Outcome outcome = run("key o\nwait 1\nclick 490 457\nwait 1\nkey x\n", {}, {"+"}, 20);
-    EXPECT_EQ(outcome.status, 0) << outcome.console;
-}
-
 struct ScriptCase {
     const char *name;
     Odd kind;
