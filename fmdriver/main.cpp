@@ -140,8 +140,7 @@ void closeAllBut(std::vector<int> keep) {
         Server server(listenFd, vector, directory.socketPath(vector), *player);
         // Ends when its program is removed or replaced, or its socket goes
         // from the directory's name (also when the directory is moved away).
-        FileWatch watch(
-            {ownProgramPath(), protocol::vectorSocketPath(directory.path(), vector)});
+        FileWatch watch({ownProgramPath(), protocol::vectorSocketPath(directory.path(), vector)});
         detachStandardStreams();
         // Hold no directory of the program that started us.
         [[maybe_unused]] int moved = chdir("/");

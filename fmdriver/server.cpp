@@ -106,7 +106,8 @@ int bindFreeVector(const protocol::RuntimeDirectory &directory, uint8_t &vector,
     for (int v = protocol::firstVector; v <= protocol::lastVector; ++v) {
         std::string path = directory.socketPath(static_cast<uint8_t>(v));
         if (isStaleSocket(path)) {
-            unlinkat(directory.fd(), protocol::vectorSocketName(static_cast<uint8_t>(v)).c_str(), 0);
+            unlinkat(directory.fd(), protocol::vectorSocketName(static_cast<uint8_t>(v)).c_str(),
+                     0);
         }
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) break;

@@ -195,10 +195,12 @@ public:
     std::string take(const std::string &directory) {
         path_ = directory + "/." + std::string(settingsFileName) + ".lock";
         for (int waited = 0;; waited += 10) {
-            int fd = ::open(path_.c_str(),
-                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+            int fd =
+                ::open(path_.c_str(),
+                       O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
             if (fd < 0) return systemError();
-            struct stat held {}, named {};
+            struct stat held {
+            }, named{};
             if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
                 ::close(fd);
                 return "its lock file is not a regular file";
@@ -240,7 +242,8 @@ void removeStaleTemporaries(const std::string &directory) {
             return std::isalnum(static_cast<unsigned char>(c)) != 0;
         });
         struct stat status {};
-        if (!generated || ::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (!generated ||
+            ::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
             continue;
         }

@@ -139,9 +139,9 @@ TEST_P(WavOutputTest, RefusesWhatIsNotThePlayersOwnFile) {
         makeForeign(output);
     }
     std::string errors;
-    int status = support::commandOutput("'" + support::driverProgram + "' --render '" + song +
-                                            "' '" + output.string() + "' 2>&1",
-                                        errors);
+    int status = support::commandOutput(
+        "'" + support::driverProgram + "' --render '" + song + "' '" + output.string() + "' 2>&1",
+        errors);
     EXPECT_EQ(status, 1) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_TRUE(contains(errors, GetParam().problem)) << errors;
@@ -183,21 +183,21 @@ TEST_P(WavOutputTest, TheResidentDriverSaysSoAndServesSilently) {
     EXPECT_EQ(support::fileText(victim), original);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hostile, WavOutputTest,
-    ::testing::Values(WavCase{"Symlink", Target::symlink, "is a symbolic link"},
-                      WavCase{"OthersFile", Target::foreignFile,
-                              geteuid() == 0 ? "belongs to another user"
-                                             : "can be written by others"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hostile, WavOutputTest,
+                         ::testing::Values(WavCase{"Symlink", Target::symlink,
+                                                   "is a symbolic link"},
+                                           WavCase{"OthersFile", Target::foreignFile,
+                                                   geteuid() == 0 ? "belongs to another user"
+                                                                  : "can be written by others"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(WavOutput, ThePlayersOwnFileIsWrittenAfresh) {
     Scratch scratch;
     fs::path output = scratch.path() / "out.wav";
     std::ofstream(output) << std::string(100000, 'x');
     std::string errors;
-    ASSERT_EQ(support::commandOutput("'" + support::driverProgram + "' --render '" + song +
-                                         "' '" + output.string() + "' 2>&1",
+    ASSERT_EQ(support::commandOutput("'" + support::driverProgram + "' --render '" + song + "' '" +
+                                         output.string() + "' 2>&1",
                                      errors),
               0)
         << errors;
@@ -241,16 +241,16 @@ TEST_P(RenderInputTest, IsRefusedAtOnceWithAClearError) {
                                         errors);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_EQ(status, 1) << errors;
-    EXPECT_EQ(errors, "sbfmdrv: " + input.string() + ": cannot be read (" + GetParam().problem +
-                          ")\n");
+    EXPECT_EQ(errors,
+              "sbfmdrv: " + input.string() + ": cannot be read (" + GetParam().problem + ")\n");
     EXPECT_FALSE(fs::exists(output));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hostile, RenderInputTest,
-    ::testing::Values(RenderCase{"Fifo", Odd::fifo, "not a regular file"},
-                      RenderCase{"SparseTwoGigabytes", Odd::sparse, "larger than 1 MiB"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hostile, RenderInputTest,
+                         ::testing::Values(RenderCase{"Fifo", Odd::fifo, "not a regular file"},
+                                           RenderCase{"SparseTwoGigabytes", Odd::sparse,
+                                                      "larger than 1 MiB"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 class OddGameFileTest : public support::GameCopyTest {};
 
@@ -283,11 +283,11 @@ TEST_P(OddScriptTest, IsRefusedAtOnce) {
         << outcome.console;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hostile, OddScriptTest,
-    ::testing::Values(ScriptCase{"Fifo", Odd::fifo, "not a regular file"},
-                      ScriptCase{"SparseTwoGigabytes", Odd::sparse, "larger than 16 MiB"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hostile, OddScriptTest,
+                         ::testing::Values(ScriptCase{"Fifo", Odd::fifo, "not a regular file"},
+                                           ScriptCase{"SparseTwoGigabytes", Odd::sparse,
+                                                      "larger than 16 MiB"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- The runtime directory.
 
@@ -443,8 +443,7 @@ TEST(MemoryArena, IsSealedAtItsSize) {
 class DriverGameTest : public support::GameCopyTest {
 protected:
     // Runs PROGRAM of the game copy with ENV; its output in the outcome.
-    support::Outcome runTool(const std::string &program,
-                             std::map<std::string, std::string> env) {
+    support::Outcome runTool(const std::string &program, std::map<std::string, std::string> env) {
         env.emplace("SBFMDRV_OUTPUT", "null");
         support::Launch launch{(dir / program).string(), {}, dir, env, dir / "tool.txt", {}};
         support::Outcome outcome;
@@ -531,8 +530,8 @@ TEST_F(DriverGameTest, AStoppedDriverIsWaitedForAndNeverJoinedByASecond) {
     std::vector<pid_t> drivers = driversIn(runtime.path());
     ASSERT_EQ(drivers.size(), 1u);
     {
-        auto driver = DriverConnection::open(
-            protocol::vectorSocketPath(runtime.path() / "verbora", 0x80));
+        auto driver =
+            DriverConnection::open(protocol::vectorSocketPath(runtime.path() / "verbora", 0x80));
         ASSERT_TRUE(driver.has_value());
         ASSERT_EQ(driver->call(6, 0, 0, 0, longNote(100000)), 0);
     }

@@ -2,8 +2,8 @@
 // with it, broken files, and the settings written back.
 #include "setup/settings_file.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -351,9 +351,9 @@ TEST_F(SettingsFile, TwoSavesAtOnceKeepBothChanges) {
     mine.playerNames[1] = "Ann";
     setup::SettingsKeys changed;
     changed.set(setup::bit(setup::SettingsKey::name1));
-    ASSERT_EQ(setup::detail::replaceSettingsFile("xvoc.ini",
-                                                 setup::rewriteSettings(read, mine, changed)),
-              "");
+    ASSERT_EQ(
+        setup::detail::replaceSettingsFile("xvoc.ini", setup::rewriteSettings(read, mine, changed)),
+        "");
     ::unlink(".xvoc.ini.lock");
     ::close(lock);
     int status = 0;
@@ -387,8 +387,7 @@ struct UnwritableCase {
     const char *problem;
 };
 
-class UnwritableFile : public SettingsFile,
-                       public ::testing::WithParamInterface<UnwritableCase> {};
+class UnwritableFile : public SettingsFile, public ::testing::WithParamInterface<UnwritableCase> {};
 
 // A file we may not write is left as it is, with its links; one line says
 // so however often the game saves, and the game goes on with its settings.
@@ -397,8 +396,8 @@ TEST_P(UnwritableFile, IsLeftAsItIsWithOneLine) {
     write("xvoc.ini", text);
     fs::create_hard_link("xvoc.ini", "elsewhere/link.ini");
     if (GetParam().kind == Unwritable::readOnly) {
-        fs::permissions("xvoc.ini", fs::perms::owner_read | fs::perms::group_read |
-                                        fs::perms::others_read);
+        fs::permissions("xvoc.ini",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     } else {
         if (::geteuid() != 0) GTEST_SKIP() << "needs a second user: run as root";
         ASSERT_EQ(::chown("xvoc.ini", 65534, 65534), 0);
@@ -425,12 +424,12 @@ TEST_P(UnwritableFile, IsLeftAsItIsWithOneLine) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, UnwritableFile,
-    ::testing::Values(UnwritableCase{"ReadOnly", Unwritable::readOnly, "it is read-only"},
-                      UnwritableCase{"OtherOwner", Unwritable::otherOwner,
-                                     "it belongs to another user"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, UnwritableFile,
+                         ::testing::Values(UnwritableCase{"ReadOnly", Unwritable::readOnly,
+                                                          "it is read-only"},
+                                           UnwritableCase{"OtherOwner", Unwritable::otherOwner,
+                                                          "it belongs to another user"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A save killed half-way leaves its temporary file; the next save removes it,
 // and nothing else.

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fmdriver/client.h"
 #include "platform/boot/testing.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/vectors_internal.h"
-#include "fmdriver/client.h"
 #include "support/driver_support.h"
 #include "tests/sound/fake_driver.h"
 

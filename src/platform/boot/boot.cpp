@@ -61,8 +61,8 @@ void startBackend() {
     std::string text;
     std::string problem = readScriptFile(script, text);
     if (!problem.empty()) {
-        detail::platformMessage(std::string("script: cannot read \"") + script + "\" (" +
-                                problem + ")");
+        detail::platformMessage(std::string("script: cannot read \"") + script + "\" (" + problem +
+                                ")");
         std::exit(64);
     }
     detail::setBackend(detail::makeScriptBackend(text, script));
