@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,9 +42,11 @@ class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
         original_ = fs::current_path();
+        // A parameterised test's name holds a "/": one directory all the same.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
         dir_ = fs::temp_directory_path() /
-               ("verbora-setup-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("verbora-setup-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "elsewhere");
         fs::current_path(dir_);
@@ -379,7 +383,29 @@ TEST_F(SettingsFile, AByteOrderMarkIsReadPastAndKept) {
     EXPECT_EQ(setup::parseSettings(text.substr(mark.size())).playerNames[2].view(), "Bob");
 }
 
-enum class Unwritable { readOnly, otherOwner };
+enum class Unwritable { readOnly, otherOwner, immutable };
+
+// Sets or clears the immutable flag of FILE; false where the file system or
+// the user cannot.
+bool setImmutable(const char *file, bool on) {
+    int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) ::close(fd);
+    return done;
+}
+
+// Clears the flag again however the test ends, so that the file can go.
+struct ImmutableUntilTheEnd {
+    ~ImmutableUntilTheEnd() {
+        if (set) setImmutable("xvoc.ini", false);
+    }
+    bool set = false;
+};
 
 struct UnwritableCase {
     const char *name;
@@ -398,9 +424,14 @@ TEST_P(UnwritableFile, IsLeftAsItIsWithOneLine) {
     if (GetParam().kind == Unwritable::readOnly) {
         fs::permissions("xvoc.ini",
                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    } else {
+    } else if (GetParam().kind == Unwritable::otherOwner) {
         if (::geteuid() != 0) GTEST_SKIP() << "needs a second user: run as root";
         ASSERT_EQ(::chown("xvoc.ini", 65534, 65534), 0);
+    }
+    ImmutableUntilTheEnd immutable;
+    if (GetParam().kind == Unwritable::immutable) {
+        immutable.set = setImmutable("xvoc.ini", true);
+        if (!immutable.set) GTEST_SKIP() << "cannot make a file immutable here";
     }
     struct stat before {};
     ASSERT_EQ(::stat("xvoc.ini", &before), 0);
@@ -424,12 +455,13 @@ TEST_P(UnwritableFile, IsLeftAsItIsWithOneLine) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, UnwritableFile,
-                         ::testing::Values(UnwritableCase{"ReadOnly", Unwritable::readOnly,
-                                                          "it is read-only"},
-                                           UnwritableCase{"OtherOwner", Unwritable::otherOwner,
-                                                          "it belongs to another user"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, UnwritableFile,
+    ::testing::Values(UnwritableCase{"ReadOnly", Unwritable::readOnly, "it is read-only"},
+                      UnwritableCase{"OtherOwner", Unwritable::otherOwner,
+                                     "it belongs to another user"},
+                      UnwritableCase{"Immutable", Unwritable::immutable, "it is immutable"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // A save killed half-way leaves its temporary file; the next save removes it,
 // and nothing else.
