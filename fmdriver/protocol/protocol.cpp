@@ -199,8 +199,8 @@ void RuntimeDirectory::held(int fd, const std::string &path) {
     fd_ = fd;
     path_ = path;
     std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    struct stat opened {
-    }, shown{};
+    struct stat opened {};
+    struct stat shown {};
     bool procShows = fstat(fd, &opened) == 0 && stat(proc.c_str(), &shown) == 0 &&
                      opened.st_dev == shown.st_dev && opened.st_ino == shown.st_ino;
     viaDescriptor_ = procShows ? proc : path;

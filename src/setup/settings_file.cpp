@@ -199,8 +199,8 @@ public:
                 ::open(path_.c_str(),
                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
             if (fd < 0) return systemError();
-            struct stat held {
-            }, named{};
+            struct stat held {};
+            struct stat named {};
             if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
                 ::close(fd);
                 return "its lock file is not a regular file";
