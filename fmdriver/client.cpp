@@ -129,4 +129,17 @@ std::optional<uint8_t> findResidentDriver(const std::string &directory) {
     return std::nullopt;
 }
 
+std::optional<uint8_t> findResidentDriver(const protocol::RuntimeDirectory &directory,
+                                          int timeoutMs) {
+    for (int v = protocol::firstVector; v <= protocol::lastVector; ++v) {
+        auto vector = static_cast<uint8_t>(v);
+        if (faccessat(directory.fd(), protocol::vectorSocketName(vector).c_str(), F_OK,
+                      AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        if (DriverConnection::open(directory.socketPath(vector), timeoutMs)) return vector;
+    }
+    return std::nullopt;
+}
+
 }  // namespace fmdriver

@@ -43,8 +43,11 @@ private:
     protocol::Greeting greeting_{};
 };
 
-// The first vector whose socket answers with the FM driver's greeting.
+// The first vector whose socket answers with the FM driver's greeting (each
+// given TIMEOUTMS to greet).
 std::optional<uint8_t> findResidentDriver(const std::string &directory);
+std::optional<uint8_t> findResidentDriver(const protocol::RuntimeDirectory &directory,
+                                          int timeoutMs = 1000);
 
 // Reads exactly `length` bytes (false on end, error or timeout).
 bool readFully(int fd, void *buffer, size_t length);

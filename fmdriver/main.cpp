@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fmdriver/chip.h"
@@ -27,6 +31,7 @@ using namespace fmdriver;
 
 constexpr int readyTimeoutMs = 10000;
 constexpr int unloadTimeoutMs = 5000;
+constexpr int answerWaitMs = 2000;  // how long a driver that holds the lock has to answer
 
 int stopPipe[2] = {-1, -1};
 
@@ -99,16 +104,32 @@ std::unique_ptr<Player> startPlayer() {
         std::fprintf(stderr, "FM music: no audio device (%s); music is silent\n",
                      player->deviceProblem().c_str());
     }
+    if (!player->outputProblem().empty()) {
+        std::fprintf(stderr, "FM music: %s; no music is written\n",
+                     player->outputProblem().c_str());
+    }
     return player;
 }
 
-// The resident copy: never returns. Its standard streams are still the
-// loader's until it serves, so that a silent device is explained on the
-// terminal.
-[[noreturn]] void becomeResident(const std::string &directory, int readyFd) {
+// Closes every descriptor from 3 up but those in KEEP.
+void closeAllBut(std::vector<int> keep) {
+    std::sort(keep.begin(), keep.end());
+    unsigned from = 3;
+    for (int fd : keep) {
+        if (fd < static_cast<int>(from)) continue;
+        if (static_cast<unsigned>(fd) > from) close_range(from, static_cast<unsigned>(fd) - 1, 0);
+        from = static_cast<unsigned>(fd) + 1;
+    }
+    close_range(from, ~0U, 0);
+}
+
+// The resident copy: never returns. It holds the driver lock (LOCKFD) for its
+// whole life. Its standard streams are still the loader's until it serves,
+// so that a silent device is explained on the terminal.
+[[noreturn]] void becomeResident(const protocol::RuntimeDirectory &directory, int readyFd,
+                                 int lockFd) {
     setsid();
-    if (readyFd > 3) close_range(3, readyFd - 1, 0);
-    close_range(readyFd + 1, ~0U, 0);
+    closeAllBut({readyFd, lockFd, directory.fd()});
     if (pipe2(stopPipe, O_CLOEXEC) != 0) _exit(1);
     installSignals();
     uint8_t vector = 0;
@@ -116,10 +137,10 @@ std::unique_ptr<Player> startPlayer() {
     if (listenFd < 0) _exit(1);
     {
         std::unique_ptr<Player> player = startPlayer();
-        std::string socketPath = protocol::vectorSocketPath(directory, vector);
-        Server server(listenFd, vector, socketPath, *player);
-        // Ends when its program is removed or replaced, or its socket goes.
-        FileWatch watch({ownProgramPath(), socketPath});
+        Server server(listenFd, vector, directory.socketPath(vector), *player);
+        // Ends when its program is removed or replaced, or its socket goes
+        // from the directory's name (also when the directory is moved away).
+        FileWatch watch({ownProgramPath(), protocol::vectorSocketPath(directory.path(), vector)});
         detachStandardStreams();
         // Hold no directory of the program that started us.
         [[maybe_unused]] int moved = chdir("/");
@@ -130,32 +151,83 @@ std::unique_ptr<Player> startPlayer() {
     _exit(0);
 }
 
+// The runtime directory, with the line that says why a private one is used.
+protocol::RuntimeDirectory openRuntimeDirectory(std::string &reason) {
+    std::string notice;
+    protocol::RuntimeDirectory directory = protocol::RuntimeDirectory::open(&reason, &notice);
+    if (!notice.empty()) std::printf("FM music: %s\n", notice.c_str());
+    return directory;
+}
+
+// The driver lock, taken when no driver holds it; -1 (BUSY set) when one
+// does, -1 (REASON set) when it cannot be had.
+int takeDriverLock(const protocol::RuntimeDirectory &directory, bool &busy, std::string &reason) {
+    busy = false;
+    int fd = openat(directory.fd(), protocol::driverLockName,
+                    O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        reason = std::string(protocol::driverLockName) + ": " + std::strerror(errno);
+        return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    busy = errno == EWOULDBLOCK;
+    if (!busy) reason = std::string(protocol::driverLockName) + ": " + std::strerror(errno);
+    close(fd);
+    return -1;
+}
+
+long long nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 int load() {
     std::string reason;
-    std::string directory = protocol::runtimeDirectory(&reason);
-    if (directory.empty()) {
+    protocol::RuntimeDirectory directory = openRuntimeDirectory(reason);
+    if (!directory.valid()) {
         std::printf("FM music driver not loaded: %s\n", reason.c_str());
         return 1;
     }
-    if (auto vector = findResidentDriver(directory)) {
-        std::printf("FM music driver is already loaded at interrupt %02Xh\n", *vector);
-        return 0;
+    // A driver that holds the lock is there: it is given a while to answer
+    // (it may be starting, or busy), and a second one is never started.
+    long long deadline = nowMs() + answerWaitMs;
+    int lockFd = -1;
+    while (true) {
+        bool busy = false;
+        lockFd = takeDriverLock(directory, busy, reason);
+        if (lockFd >= 0) break;
+        if (!busy) {
+            std::printf("FM music driver not loaded: %s\n", reason.c_str());
+            return 1;
+        }
+        if (auto vector = findResidentDriver(directory, answerWaitMs / 4)) {
+            std::printf("FM music driver is already loaded at interrupt %02Xh\n", *vector);
+            return 0;
+        }
+        if (nowMs() >= deadline) {
+            std::printf("FM music driver is loaded but does not answer; not loaded again\n");
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) {
         std::printf("FM music driver not loaded: %s\n", std::strerror(errno));
+        close(lockFd);
         return 1;
     }
     std::fflush(stdout);
     pid_t child = fork();
     if (child < 0) {
         std::printf("FM music driver not loaded: %s\n", std::strerror(errno));
+        close(lockFd);
         return 1;
     }
     if (child == 0) {
         close(ready[0]);
-        becomeResident(directory, ready[1]);
+        becomeResident(directory, ready[1], lockFd);
     }
+    close(lockFd);  // the resident copy holds the lock now
     close(ready[1]);
     pollfd waiting{ready[0], POLLIN, 0};
     uint8_t vector = 0;
@@ -171,13 +243,20 @@ int load() {
 
 int unload() {
     std::string reason;
-    std::string directory = protocol::runtimeDirectory(&reason);
-    auto vector = directory.empty() ? std::nullopt : findResidentDriver(directory);
+    protocol::RuntimeDirectory directory = openRuntimeDirectory(reason);
+    auto vector = directory.valid() ? findResidentDriver(directory) : std::nullopt;
     if (!vector) {
+        bool busy = false;
+        int lockFd = directory.valid() ? takeDriverLock(directory, busy, reason) : -1;
+        if (lockFd >= 0) close(lockFd);
+        if (busy) {
+            std::printf("FM music driver is loaded but does not answer; not unloaded\n");
+            return 1;
+        }
         std::printf("FM music driver is not loaded\n");
         return 0;
     }
-    auto connection = DriverConnection::open(protocol::vectorSocketPath(directory, *vector));
+    auto connection = DriverConnection::open(directory.socketPath(*vector));
     if (!connection || connection->call(protocol::unloadFunction) != 0 ||
         !connection->waitForClose(unloadTimeoutMs)) {
         std::printf("FM music driver at interrupt %02Xh did not unload\n", *vector);

@@ -31,6 +31,7 @@ Player::Player(const std::string &output, OplEmulator emulator) {
     int rate = oplSampleRate;
     if (output.rfind("wav:", 0) == 0) {
         wavOutput_ = wav_.open(output.substr(4), oplSampleRate, 2);
+        if (!wavOutput_) outputProblem_ = output.substr(4) + ": " + wav_.problem();
     } else if (output != "null") {
         if (int deviceRate = openFirstDevice()) rate = deviceRate;
     }

@@ -30,6 +30,9 @@ public:
     // Why the audio device was asked for and could not be opened; empty when
     // it opened or was not asked for.
     const std::string &deviceProblem() const { return deviceProblem_; }
+    // Why the WAV file asked for cannot be written; empty when it can, or
+    // none was asked for.
+    const std::string &outputProblem() const { return outputProblem_; }
     // The rate the chip renders at.
     int sampleRate() const { return synth_->sampleRate(); }
 
@@ -72,6 +75,7 @@ private:
     bool deviceWanted_ = false;  // SDL output asked for and its first open worked
     uint32_t sdlDevice_ = 0;
     std::string deviceProblem_;
+    std::string outputProblem_;
     std::thread thread_;
     std::condition_variable wake_;
     bool quit_ = false;

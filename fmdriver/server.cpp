@@ -1,6 +1,7 @@
 // Resident driver service.
 #include "fmdriver/server.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -100,10 +101,14 @@ uint32_t payloadLimit(uint16_t function) {
 
 }  // namespace
 
-int bindFreeVector(const std::string &directory, uint8_t &vector, std::string *reason) {
+int bindFreeVector(const protocol::RuntimeDirectory &directory, uint8_t &vector,
+                   std::string *reason) {
     for (int v = protocol::firstVector; v <= protocol::lastVector; ++v) {
-        std::string path = protocol::vectorSocketPath(directory, static_cast<uint8_t>(v));
-        if (isStaleSocket(path)) unlink(path.c_str());
+        std::string path = directory.socketPath(static_cast<uint8_t>(v));
+        if (isStaleSocket(path)) {
+            unlinkat(directory.fd(), protocol::vectorSocketName(static_cast<uint8_t>(v)).c_str(),
+                     0);
+        }
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) break;
         if (bindTo(fd, path)) {
@@ -112,7 +117,7 @@ int bindFreeVector(const std::string &directory, uint8_t &vector, std::string *r
         }
         close(fd);
     }
-    if (reason) *reason = "no free interrupt vector in " + directory;
+    if (reason) *reason = "no free interrupt vector in " + directory.path();
     return -1;
 }
 
@@ -193,12 +198,10 @@ void Server::dropClient(size_t index) {
     if (client.passedFd >= 0) close(client.passedFd);
     if (musicOwner_ == client.id) {
         player_.stop();
+        followOwner(nullptr);
         musicOwner_ = 0;
     }
-    if (statusOwner_ == client.id) {
-        player_.setStatusMemory(-1, 0);
-        statusOwner_ = 0;
-    }
+    if (client.statusFd >= 0) close(client.statusFd);
     close(client.fd);
 }
 
@@ -267,33 +270,55 @@ uint16_t Server::dispatch(Client &client, const protocol::Request &request,
             player_.setTranspose(static_cast<int16_t>(request.ax));
             return 0;
         case playMusic:
-            player_.play(std::move(payload));
-            musicOwner_ = client.id;
-            return 0;
+            return play(client, payload);
         case stopMusic:
+            // Another client's song is not this client's to stop: its own
+            // song stopped when the other one started.
+            if (!ownsChip(client)) return nothingPlaying;
             return player_.stop() ? 0 : nothingPlaying;
         case resetDriver:
-            player_.reset();
+            if (ownsChip(client)) player_.reset();
             return 0;
         case pauseMusic:
-            player_.pause();
+            if (ownsChip(client)) player_.pause();
             return 0;
         case continueMusic:
-            player_.resume();
+            if (ownsChip(client)) player_.resume();
             return 0;
         default:
             return protocol::errorAnswer;
     }
 }
 
-// The status byte is written with pwrite into the caller's memfd, so that a
-// caller shrinking its memory cannot hurt the driver.
+// The last client to start a song owns the chip: the song of the one before
+// stops (its status byte reads 0 from then on), as on the one machine.
+uint16_t Server::play(Client &client, std::vector<uint8_t> &payload) {
+    if (musicOwner_ != client.id) {
+        player_.stop();  // the previous owner's byte gets its 0
+        musicOwner_ = client.id;
+        followOwner(&client);
+    }
+    player_.play(std::move(payload));
+    return 0;
+}
+
+void Server::followOwner(const Client *owner) {
+    if (!owner || owner->statusFd < 0) {
+        player_.setStatusMemory(-1, 0);
+        return;
+    }
+    int fd = fcntl(owner->statusFd, F_DUPFD_CLOEXEC, 0);
+    player_.setStatusMemory(fd, fd >= 0 ? owner->statusOffset : 0);
+}
+
+// Each client's status byte is its own, written with pwrite into the caller's
+// memfd, so that a caller shrinking its memory cannot hurt the driver.
 uint16_t Server::setStatusByte(Client &client, const protocol::Request &request, int &passedFd) {
     if (request.ax == 0 && request.dx == 0) {
-        if (statusOwner_ == client.id || statusOwner_ == 0) {
-            player_.setStatusMemory(-1, 0);
-            statusOwner_ = 0;
-        }
+        if (client.statusFd >= 0) close(client.statusFd);
+        client.statusFd = -1;
+        client.statusOffset = 0;
+        if (musicOwner_ == client.id) followOwner(&client);
         return 0;
     }
     struct stat st {};
@@ -301,9 +326,11 @@ uint16_t Server::setStatusByte(Client &client, const protocol::Request &request,
         uint64_t{request.statusOffset} >= static_cast<uint64_t>(st.st_size)) {
         return protocol::errorAnswer;
     }
-    player_.setStatusMemory(passedFd, request.statusOffset);
+    if (client.statusFd >= 0) close(client.statusFd);
+    client.statusFd = passedFd;
+    client.statusOffset = request.statusOffset;
     passedFd = -1;
-    statusOwner_ = client.id;
+    if (musicOwner_ == client.id) followOwner(&client);
     return 0;
 }
 

@@ -18,7 +18,8 @@ using protocol::driverVersionMinor;
 
 // Binds and listens on the first free vector of `directory`, replacing a
 // stale socket nobody answers on. Returns the listening socket or -1.
-int bindFreeVector(const std::string &directory, uint8_t &vector, std::string *reason);
+int bindFreeVector(const protocol::RuntimeDirectory &directory, uint8_t &vector,
+                   std::string *reason);
 
 class Server {
 public:
@@ -44,6 +45,10 @@ private:
         int id;
         std::vector<uint8_t> received;
         int passedFd = -1;  // a descriptor that came with the request being gathered
+        // The client's own status byte (function 1): written only while the
+        // chip plays this client's song.
+        int statusFd = -1;
+        uint32_t statusOffset = 0;
     };
     static constexpr size_t maxClients = 32;
 
@@ -54,6 +59,12 @@ private:
     uint16_t dispatch(Client &client, const protocol::Request &request,
                       std::vector<uint8_t> &payload, int &passedFd);
     uint16_t setStatusByte(Client &client, const protocol::Request &request, int &passedFd);
+    uint16_t play(Client &client, std::vector<uint8_t> &payload);
+    // The player writes the status into the music owner's byte, and only there.
+    void followOwner(const Client *owner);
+    bool ownsChip(const Client &client) const {
+        return musicOwner_ == 0 || musicOwner_ == client.id;
+    }
     void dropClient(size_t index);
 
     int listenFd_;
@@ -64,8 +75,9 @@ private:
     std::vector<Client> clients_;
     std::vector<uint8_t> scratch_;  // where each read lands first
     int nextClientId_ = 1;
+    // The client whose song the chip plays, or played last: the last one to
+    // start a song. Another client's stop, reset or pause leaves it alone.
     int musicOwner_ = 0;
-    int statusOwner_ = 0;
     bool unloading_ = false;
 };
 

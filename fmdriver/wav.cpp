@@ -1,7 +1,12 @@
 // WAV output.
 #include "fmdriver/wav.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace fmdriver {
@@ -20,10 +25,49 @@ void put32(uint8_t *at, uint32_t value) {
 
 }  // namespace
 
+namespace {
+
+// A descriptor for writing PATH from its start, or -1 with PROBLEM set.
+int openForWriting(const std::string &path, std::string &problem) {
+    constexpr int flags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) return fd;
+    if (errno == EEXIST) fd = ::open(path.c_str(), flags | O_NONBLOCK);
+    if (fd < 0) {
+        problem = errno == ELOOP ? "is a symbolic link" : std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        problem = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        problem = "is not a regular file";
+    } else if (st.st_uid != geteuid()) {
+        problem = "belongs to another user";
+    } else if (st.st_mode & S_IWOTH) {
+        problem = "can be written by others";
+    } else if (ftruncate(fd, 0) != 0) {
+        problem = std::strerror(errno);
+    } else {
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
 bool WavWriter::open(const std::string &path, int sampleRate, int channels) {
     close();
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return false;
+    problem_.clear();
+    int fd = openForWriting(path, problem_);
+    if (fd < 0) return false;
+    file_ = fdopen(fd, "wb");
+    if (!file_) {
+        problem_ = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
     sampleRate_ = sampleRate;
     channels_ = channels;
     dataBytes_ = 0;

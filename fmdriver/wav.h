@@ -17,7 +17,12 @@ public:
     WavWriter &operator=(const WavWriter &) = delete;
     ~WavWriter() { close(); }
 
+    // Creates PATH, or takes over an existing file there when it is the
+    // user's own regular file that others cannot write (emptied first); a
+    // final symbolic link is never followed. False (problem() says why)
+    // otherwise.
     bool open(const std::string &path, int sampleRate, int channels);
+    const std::string &problem() const { return problem_; }
     bool write(const int16_t *samples, size_t count);
     bool close();
     bool isOpen() const { return file_ != nullptr; }
@@ -30,6 +35,7 @@ private:
     int sampleRate_ = 0;
     int channels_ = 0;
     uint32_t dataBytes_ = 0;
+    std::string problem_;
 };
 
 }  // namespace fmdriver

@@ -31,6 +31,7 @@ constexpr int maxServePasses = 100000;  // passes before silence counts as a han
 
 struct Driver {
     std::string directory;
+    fmdriver::protocol::RuntimeDirectory held;
     std::string socketPath;
     fmdriver::Player player{"null"};
     std::unique_ptr<fmdriver::Server> server;
@@ -45,9 +46,10 @@ struct Driver {
     void ensureRunning() {
         if (server) return;
         uint8_t vector = 0;
-        int listenFd = fmdriver::bindFreeVector(directory, vector, nullptr);
+        if (!held.valid()) held = fmdriver::protocol::RuntimeDirectory::openPath(directory);
+        int listenFd = fmdriver::bindFreeVector(held, vector, nullptr);
         if (listenFd < 0) __builtin_trap();
-        socketPath = fmdriver::protocol::vectorSocketPath(directory, vector);
+        socketPath = held.socketPath(vector);
         server = std::make_unique<fmdriver::Server>(listenFd, vector, socketPath, player);
     }
 

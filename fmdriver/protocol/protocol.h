@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace fmdriver::protocol {
 
@@ -82,11 +83,57 @@ constexpr uint16_t errorAnswer = 0xFFFF;  // AX for an unknown function or a bad
 constexpr uint16_t unloadFunction = 0xFF00;
 
 // The per-user runtime directory: $XDG_RUNTIME_DIR/verbora, else (also when
-// that is too long for a socket path) /tmp/verbora-UID; created with mode
-// 0700; refused (empty answer, reason set) when it belongs to another user
-// or others can write it.
+// that is too long for a socket path) ${TMPDIR:-/tmp}/verbora-UID; created
+// with mode 0700. A directory that belongs to another user or that others
+// can write is refused; then a private directory of a random name beside the
+// fallback, ${TMPDIR:-/tmp}/verbora-UID-XXXXXX (made once, found again by
+// every program of the user), takes its place.
+class RuntimeDirectory {
+public:
+    RuntimeDirectory() = default;
+    RuntimeDirectory(RuntimeDirectory &&other) noexcept;
+    RuntimeDirectory &operator=(RuntimeDirectory &&other) noexcept;
+    RuntimeDirectory(const RuntimeDirectory &) = delete;
+    RuntimeDirectory &operator=(const RuntimeDirectory &) = delete;
+    ~RuntimeDirectory();
+
+    // Opens and checks the directory through its descriptor (no final
+    // symlink followed, owner and mode read from what was opened). Not valid
+    // when none can be had: REASON then says why. NOTICE, when not empty
+    // afterwards, is the one line that says why the private directory is used.
+    static RuntimeDirectory open(std::string *reason = nullptr, std::string *notice = nullptr);
+    // The directory at PATH, opened and checked the same way (it is not made).
+    static RuntimeDirectory openPath(const std::string &path, std::string *reason = nullptr);
+
+    bool valid() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    // The directory's name, for messages and for watching it.
+    const std::string &path() const { return path_; }
+    // NAME in the directory, by a path through the held descriptor
+    // (/proc/self/fd/N/NAME), so that a directory put in its place after the
+    // check is never reached; by the name itself where /proc is missing.
+    std::string entry(const std::string &name) const;
+    // The socket of VECTOR, reached the same way.
+    std::string socketPath(uint8_t vector) const;
+
+private:
+    void held(int fd, const std::string &path);
+
+    int fd_ = -1;
+    std::string path_;
+    std::string viaDescriptor_;  // "/proc/self/fd/N", or the path
+};
+
+// The name of the runtime directory, checked as RuntimeDirectory::open does;
+// empty (REASON set) when there is none.
 std::string runtimeDirectory(std::string *reason = nullptr);
 std::string vectorSocketPath(const std::string &directory, uint8_t vector);
+// The socket name of VECTOR: "intXX".
+std::string vectorSocketName(uint8_t vector);
+
+// The lock file the resident driver holds (flock) for as long as it runs: a
+// driver that holds it is there, whether or not it answers.
+constexpr const char *driverLockName = "sbfmdrv.lock";
 
 // One sendmsg of SIZE bytes at DATA on SOCKETFD, with PASSEDFD attached
 // (SCM_RIGHTS) unless it is negative; never raises SIGPIPE. Answers what

@@ -1,6 +1,8 @@
 #include "pictures/pcx_picture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -110,12 +112,16 @@ void PcxPicture::load(std::string_view name) {
 }
 
 bool PcxPicture::readFile(std::string_view name) {
-    file = std::fopen(std::string(name).c_str(), "rb");
+    // Opened without blocking, so that a FIFO named like a picture cannot
+    // hold the game; only a regular file is read.
+    int fd = ::open(std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat info {};
-    if (file && (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))) {
-        std::fclose(file);
-        file = nullptr;
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        fd = -1;
     }
+    file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!file && fd >= 0) ::close(fd);
     if (!file) {
         status = pcxCannotOpen;
         return false;

@@ -2,10 +2,18 @@
 // with it, and the settings written back when they change.
 #include "setup/settings_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if __has_include(<linux/fs.h>)
+#include <linux/fs.h>
+#endif
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -26,8 +34,15 @@ static_assert(storedPlayers == game::maxPlayers);
 
 namespace {
 
-bool readThisRun = false;      // the file gave the settings at a board game of this run
-StoredSettings startSettings;  // as the board game started, after its command line
+bool readThisRun = false;  // the file gave the settings at a board game of this run
+// What the file holds, as far as this game knows: the settings as the board
+// game started (after its command line, which counts for one run only), then
+// what each save wrote. A save writes what differs from it.
+StoredSettings savedSettings;
+bool unwritableReported = false;  // a file we may not write is reported once
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+constexpr int lockWaitMs = 2000;  // another game's save is waited for this long
 
 StoredSettings gameStoredSettings() {
     const game::GameSettings &current = game::gameSettings;
@@ -135,6 +150,109 @@ void syncDirectory(const std::string &directory) {
     ::close(fd);
 }
 
+// Takes a byte-order mark off the front of TEXT (an editor may have put one
+// there); answers whether there was one.
+bool takeByteOrderMark(std::string &text) {
+    if (text.compare(0, byteOrderMark.size(), byteOrderMark) != 0) return false;
+    text.erase(0, byteOrderMark.size());
+    return true;
+}
+
+// Why the file at TARGET may not be written, or an empty text: the rename
+// would replace it whatever its mode, owner or flags, and split its links.
+std::string whyNotWritable(const std::string &target) {
+    Descriptor file(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0) return systemError();
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) return systemError();
+    if (status.st_uid != ::geteuid()) return "it belongs to another user";
+    if (!(status.st_mode & S_IWUSR)) return "it is read-only";
+#ifdef FS_IOC_GETFLAGS
+    int flags = 0;
+    if (::ioctl(file.get(), FS_IOC_GETFLAGS, &flags) == 0 &&
+        (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL))) {
+        return "it is immutable";
+    }
+#endif
+    return {};
+}
+
+// The save's lock: flock on ".xvoc.ini.lock" beside the file, so that two
+// games saving at once read, change and rename one after the other. The lock
+// file is removed by whoever holds it; one taken on a file removed meanwhile
+// is taken again on the new one.
+class SaveLock {
+public:
+    SaveLock() = default;
+    SaveLock(const SaveLock &) = delete;
+    SaveLock &operator=(const SaveLock &) = delete;
+    ~SaveLock() {
+        if (fd_ < 0) return;
+        ::unlink(path_.c_str());
+        ::close(fd_);
+    }
+
+    // Empty when taken, else why not (within lockWaitMs).
+    std::string take(const std::string &directory) {
+        path_ = directory + "/." + std::string(settingsFileName) + ".lock";
+        for (int waited = 0;; waited += 10) {
+            int fd =
+                ::open(path_.c_str(),
+                       O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+            if (fd < 0) return systemError();
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+                ::close(fd);
+                return "its lock file is not a regular file";
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                if (::lstat(path_.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+                    named.st_ino == held.st_ino) {
+                    fd_ = fd;
+                    return {};
+                }
+                ::close(fd);  // removed by the game before: take the new one
+                continue;
+            }
+            ::close(fd);
+            if (errno != EWOULDBLOCK) return systemError();
+            if (waited >= lockWaitMs) return "another game is saving it";
+            ::usleep(10 * 1000);
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// Temporary files of an earlier save of ours that was cut short, left beside
+// the file: while the lock is held no save of ours is under way.
+void removeStaleTemporaries(const std::string &directory) {
+    const std::string prefix = "." + std::string(settingsFileName) + ".";
+    constexpr std::size_t suffixLength = 6;  // mkostemp's XXXXXX
+    DIR *listing = ::opendir(directory.c_str());
+    if (listing == nullptr) return;
+    while (dirent *entry = ::readdir(listing)) {
+        std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + suffixLength || name.substr(0, prefix.size()) != prefix)
+            continue;
+        std::string_view suffix = name.substr(prefix.size());
+        bool generated = std::all_of(suffix.begin(), suffix.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) != 0;
+        });
+        struct stat status {};
+        if (!generated ||
+            ::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+            continue;
+        }
+        ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
 }  // namespace
 
 void initBoardSettings() {
@@ -144,10 +262,12 @@ void initBoardSettings() {
         useSettings(StoredSettings{});
         game::setComfortsChosenInFile(false);
         readThisRun = false;
+        unwritableReported = false;
         return;
     }
     if (readThisRun) return;  // the settings carry over from the last board game
     readThisRun = true;
+    unwritableReported = false;
     std::string text;
     std::string problem = detail::readSettingsFile(path, text);
     if (!problem.empty()) {
@@ -156,6 +276,7 @@ void initBoardSettings() {
         game::setComfortsChosenInFile(false);
         return;
     }
+    takeByteOrderMark(text);
     useSettings(parseSettings(text));
     game::setComfortsChosenInFile(comfortChosen(text));
 }
@@ -168,29 +289,47 @@ void readComfortChoice() {
 }
 
 void noteBoardStart() {
-    startSettings = gameStoredSettings();
+    savedSettings = gameStoredSettings();
 }
 
 void saveBoardSettings() {
     std::string path = platform::FSearch(settingsFileName, "");
     if (path.empty()) return;
     StoredSettings settings = gameStoredSettings();
-    SettingsKeys changed = differingKeys(startSettings, settings);
-    std::string text;
-    std::string problem = detail::readSettingsFile(path, text);
-    if (!problem.empty()) {
+    SettingsKeys changed = differingKeys(savedSettings, settings);
+    auto notSaved = [&](const std::string &problem) {
         if (changed.any()) report(problem, "the settings are not saved");
+    };
+    std::string problem;
+    std::string target = resolvedTarget(path, problem);
+    if (target.empty()) return notSaved(problem);
+    SaveLock lock;
+    problem = lock.take(directoryOf(target));
+    if (!problem.empty()) return notSaved("cannot be written (" + problem + ")");
+    removeStaleTemporaries(directoryOf(target));
+    std::string text;
+    problem = detail::readSettingsFile(path, text);
+    if (!problem.empty()) return notSaved(problem);
+    bool marked = takeByteOrderMark(text);
+    std::string rewritten = rewriteSettings(text, settings, changed);
+    if (rewritten == text) {
+        savedSettings = settings;
         return;
     }
-    std::string rewritten = rewriteSettings(text, settings, changed);
-    if (rewritten == text) return;
+    if (marked) rewritten.insert(0, byteOrderMark);
     if (rewritten.size() > settingsFileLimit) {
-        report("it would grow larger than 64 KiB", "the settings are not saved");
+        return notSaved("it would grow larger than 64 KiB");
+    }
+    problem = whyNotWritable(target);
+    if (!problem.empty()) {
+        // Left as it is; the game goes on with its settings in memory.
+        if (!unwritableReported) notSaved("cannot be written (" + problem + ")");
+        unwritableReported = true;
         return;
     }
     problem = detail::replaceSettingsFile(path, rewritten);
-    if (!problem.empty())
-        report("cannot be written (" + problem + ")", "the settings are not saved");
+    if (!problem.empty()) return notSaved("cannot be written (" + problem + ")");
+    savedSettings = settings;
 }
 
 }  // namespace setup

@@ -3,7 +3,9 @@
 // with its function number in BX.
 #include "sound/music.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -161,13 +163,32 @@ void registerStatusByte() {
     callDriver(setStatusAddress, 0, 0, statusSegment);
 }
 
+namespace {
+
+// NAME opened for reading when it is a regular file; opened without blocking,
+// so that a FIFO of that name cannot hold the game. Null otherwise, with
+// errno set.
+std::FILE *openRegularFile(std::string_view name) {
+    int fd = ::open(std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = ENOENT;
+        return nullptr;
+    }
+    std::FILE *file = ::fdopen(fd, "rb");
+    if (!file) ::close(fd);
+    return file;
+}
+
+}  // namespace
+
 // A file that opens for reading: a directory of that name opens too under
 // Linux, so only a regular file counts.
 bool fileExists(std::string_view name) {
     if (name.empty()) return false;
-    struct stat st {};
-    if (stat(std::string(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    std::FILE *file = std::fopen(std::string(name).c_str(), "rb");
+    std::FILE *file = openRegularFile(name);
     if (!file) return false;
     std::fclose(file);
     return true;
@@ -178,7 +199,7 @@ bool loadSong(std::string_view name, SongBlock &block) {
         musicError = 200;
         return false;
     }
-    std::FILE *file = std::fopen(std::string(name).c_str(), "rb");
+    std::FILE *file = openRegularFile(name);
     if (!file) platform::RunError(openErrorCode());
     long size = fileSize(file);
     if (size < 0) {

@@ -100,6 +100,9 @@ TEST_F(DriverTest, UnloadWithNoneLoaded) {
 // gives way to the one in /tmp; one that fits is used.
 TEST_F(DriverTest, RuntimeDirectoryTooLongForSocketsFallsBackToTmp) {
     const std::string fallback = "/tmp/verbora-" + std::to_string(getuid());
+    const char *tmpdir = getenv("TMPDIR");
+    std::string savedTmpdir = tmpdir ? tmpdir : "";
+    unsetenv("TMPDIR");  // the fallback is made there
     struct Case {
         size_t length;  // of XDG_RUNTIME_DIR; its sockets are 14 characters longer
         bool fits;
@@ -116,6 +119,7 @@ TEST_F(DriverTest, RuntimeDirectoryTooLongForSocketsFallsBackToTmp) {
             << c.length;
     }
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    if (!savedTmpdir.empty()) setenv("TMPDIR", savedTmpdir.c_str(), 1);
 }
 
 TEST_F(DriverTest, StaleSocketIsReplaced) {

@@ -2,8 +2,13 @@
 // with it, broken files, and the settings written back.
 #include "setup/settings_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "game/state.h"
 #include "setup/settings_format.h"
@@ -36,9 +42,11 @@ class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
         original_ = fs::current_path();
+        // A parameterised test's name holds a "/": one directory all the same.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
         dir_ = fs::temp_directory_path() /
-               ("verbora-setup-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("verbora-setup-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "elsewhere");
         fs::current_path(dir_);
@@ -303,6 +311,170 @@ TEST_F(SettingsFile, AnUnwritableDirectoryLeavesTheFileAsItWas) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(textOf("xvoc.ini"), "[board]\n");
     EXPECT_NE(err.find("cannot be written"), std::string::npos) << err;
+}
+
+// A change saved, then taken back: the second save writes it back too.
+TEST_F(SettingsFile, AChangeTakenBackIsSavedAsWell) {
+    write("xvoc.ini", "[board]\nsound = on\n");
+    setup::initBoardSettings();
+    setup::noteBoardStart();
+    gameSettings.soundOn = false;  // Setup: None, OK
+    setup::saveBoardSettings();
+    EXPECT_FALSE(setup::parseSettings(textOf("xvoc.ini")).soundOn);
+    gameSettings.soundOn = true;  // Setup: Sound, OK
+    setup::saveBoardSettings();
+    EXPECT_TRUE(setup::parseSettings(textOf("xvoc.ini")).soundOn) << textOf("xvoc.ini");
+    gameSettings.soundOn = false;  // and off again, at the end of the game
+    setup::saveBoardSettings();
+    EXPECT_FALSE(setup::parseSettings(textOf("xvoc.ini")).soundOn) << textOf("xvoc.ini");
+}
+
+// Another game saves while this one does: this one waits for the other's
+// read, change and rename, then makes its own change on what the other
+// wrote, so neither change is lost.
+TEST_F(SettingsFile, TwoSavesAtOnceKeepBothChanges) {
+    write("xvoc.ini", "[board]\n");
+    // This game, half-way through its save: the lock held, the file read.
+    int lock = ::open(".xvoc.ini.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    std::string read = textOf("xvoc.ini");
+    // The other game saves meanwhile.
+    pid_t other = ::fork();
+    if (other == 0) {
+        ::close(lock);
+        setup::initBoardSettings();
+        setup::noteBoardStart();
+        gameSettings.playerNames[2] = "Bob";
+        setup::saveBoardSettings();
+        ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // This game's change goes in as it read the file.
+    setup::StoredSettings mine = setup::parseSettings(read);
+    mine.playerNames[1] = "Ann";
+    setup::SettingsKeys changed;
+    changed.set(setup::bit(setup::SettingsKey::name1));
+    ASSERT_EQ(
+        setup::detail::replaceSettingsFile("xvoc.ini", setup::rewriteSettings(read, mine, changed)),
+        "");
+    ::unlink(".xvoc.ini.lock");
+    ::close(lock);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    setup::StoredSettings saved = setup::parseSettings(textOf("xvoc.ini"));
+    EXPECT_EQ(saved.playerNames[1].view(), "Ann") << textOf("xvoc.ini");
+    EXPECT_EQ(saved.playerNames[2].view(), "Bob") << textOf("xvoc.ini");
+    EXPECT_FALSE(fs::exists(".xvoc.ini.lock"));
+}
+
+// Older Notepad puts a byte-order mark first: it is read past and kept.
+TEST_F(SettingsFile, AByteOrderMarkIsReadPastAndKept) {
+    const std::string mark = "\xEF\xBB\xBF";
+    write("xvoc.ini", mark + "[board]\r\nname1 = Ann\r\n");
+    setup::initBoardSettings();
+    EXPECT_EQ(gameSettings.playerNames[1].view(), "Ann");
+    setup::noteBoardStart();
+    gameSettings.playerNames[2] = "Bob";
+    setup::saveBoardSettings();
+    std::string text = textOf("xvoc.ini");
+    EXPECT_EQ(text.rfind(mark + "[board]\r\nname1 = Ann\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.find("[board]"), text.rfind("[board]")) << "a second section: " << text;
+    EXPECT_EQ(setup::parseSettings(text.substr(mark.size())).playerNames[2].view(), "Bob");
+}
+
+enum class Unwritable { readOnly, otherOwner, immutable };
+
+// Sets or clears the immutable flag of FILE; false where the file system or
+// the user cannot.
+bool setImmutable(const char *file, bool on) {
+    int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) ::close(fd);
+    return done;
+}
+
+// Clears the flag again however the test ends, so that the file can go.
+struct ImmutableUntilTheEnd {
+    ~ImmutableUntilTheEnd() {
+        if (set) setImmutable("xvoc.ini", false);
+    }
+    bool set = false;
+};
+
+struct UnwritableCase {
+    const char *name;
+    Unwritable kind;
+    const char *problem;
+};
+
+class UnwritableFile : public SettingsFile, public ::testing::WithParamInterface<UnwritableCase> {};
+
+// A file we may not write is left as it is, with its links; one line says
+// so however often the game saves, and the game goes on with its settings.
+TEST_P(UnwritableFile, IsLeftAsItIsWithOneLine) {
+    const std::string text = "[board]\nname1 = Ann\n";
+    write("xvoc.ini", text);
+    fs::create_hard_link("xvoc.ini", "elsewhere/link.ini");
+    if (GetParam().kind == Unwritable::readOnly) {
+        fs::permissions("xvoc.ini",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    } else if (GetParam().kind == Unwritable::otherOwner) {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs a second user: run as root";
+        ASSERT_EQ(::chown("xvoc.ini", 65534, 65534), 0);
+    }
+    ImmutableUntilTheEnd immutable;
+    if (GetParam().kind == Unwritable::immutable) {
+        immutable.set = setImmutable("xvoc.ini", true);
+        if (!immutable.set) GTEST_SKIP() << "cannot make a file immutable here";
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat("xvoc.ini", &before), 0);
+    ::testing::internal::CaptureStderr();
+    setup::initBoardSettings();
+    setup::noteBoardStart();
+    gameSettings.playerNames[1] = "Cy";
+    setup::saveBoardSettings();
+    gameSettings.soundOn = false;
+    setup::saveBoardSettings();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, std::string("xvoc.ini: cannot be written (") + GetParam().problem +
+                       "); the settings are not saved\n");
+    struct stat after {};
+    ASSERT_EQ(::stat("xvoc.ini", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(textOf("xvoc.ini"), text);
+    EXPECT_EQ(gameSettings.playerNames[1].view(), "Cy");
+    EXPECT_FALSE(gameSettings.soundOn);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, UnwritableFile,
+    ::testing::Values(UnwritableCase{"ReadOnly", Unwritable::readOnly, "it is read-only"},
+                      UnwritableCase{"OtherOwner", Unwritable::otherOwner,
+                                     "it belongs to another user"},
+                      UnwritableCase{"Immutable", Unwritable::immutable, "it is immutable"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A save killed half-way leaves its temporary file; the next save removes it,
+// and nothing else.
+TEST_F(SettingsFile, ALeftoverTemporaryFileGoesAtTheNextSave) {
+    write("xvoc.ini", "[board]\n");
+    write(".xvoc.ini.a1B2c3", "[board]\nname1 = half");
+    write(".xvoc.ini.keep", "not ours");
+    write(".xvoc.ini.abc-12", "not ours either");
+    playAndSave([] { gameSettings.playerNames[1] = "Ann"; });
+    EXPECT_FALSE(fs::exists(".xvoc.ini.a1B2c3"));
+    EXPECT_TRUE(fs::exists(".xvoc.ini.keep"));
+    EXPECT_TRUE(fs::exists(".xvoc.ini.abc-12"));
+    EXPECT_EQ(setup::parseSettings(textOf("xvoc.ini")).playerNames[1].view(), "Ann");
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fmdriver/client.h"
 #include "platform/boot/testing.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/vectors_internal.h"
+#include "support/driver_support.h"
 #include "tests/sound/fake_driver.h"
 
 namespace {
@@ -371,6 +373,65 @@ TEST(MusicRealDriver, ASongPlaysUntilStoppedAndItsStatusByteFollows) {
     sound::musicExitHandler();
     std::filesystem::current_path(oldDir);
 
+    platform::detail::resetVectorsAndMemory();
+    platform::Exec(program, "/u");
+    unsetenv("SBFMDRV_OUTPUT");
+}
+
+// Another game on the same driver: it takes the chip when it starts its
+// song, and this game's status byte then reads 0; neither its song nor its
+// stop and reset ever make this game halt.
+TEST(MusicRealDriver, AnotherGameOnTheDriverNeverHaltsThisOne) {
+    std::string program = VERBORA_GAME_DIR "/sbfmdrv.com";
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "sbfmdrv.com not built";
+    fake::RuntimeDirectory runtime;
+    setenv("SBFMDRV_OUTPUT", "null", 1);
+    platform::testing::startScript("");
+    platform::testing::setHaltThrows(true);
+    platform::Exec(program, "");
+    ASSERT_EQ(platform::DosError, 0);
+    auto oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(runtime.path());
+    std::filesystem::copy_file(VERBORA_GAME_DIR "/voc2.cmf", "voc2.cmf");
+
+    try {
+        sound::initMusic();
+        ASSERT_TRUE(sound::driverFound);
+        sound::startSong(2);
+        EXPECT_NE(sound::musicStatus(), 0);
+
+        // The other game, with a status byte of its own.
+        auto other = fmdriver::DriverConnection::open(
+            fake::proto::vectorSocketPath(fake::proto::runtimeDirectory(), 0x80));
+        ASSERT_TRUE(other.has_value());
+        support::StatusMemory otherStatus;
+        ASSERT_EQ(other->call(8), 0);
+        ASSERT_EQ(other->call(1, 1, 0, 1, {}, otherStatus.fd, 0), 0);
+        EXPECT_NE(sound::musicStatus(), 0) << "the other's start-up stopped the song";
+        ASSERT_EQ(other->call(6, 0, 0, 0, support::longNote(100000)), 0);
+        EXPECT_EQ(sound::musicStatus(), 0) << "this game's song stopped";
+        EXPECT_NE(otherStatus.at(0), 0);
+
+        // This game's loop starts its song again: the chip is its own again.
+        sound::continueSong();
+        EXPECT_NE(sound::musicStatus(), 0);
+        EXPECT_EQ(otherStatus.at(0), 0);
+        EXPECT_EQ(other->call(7), fake::proto::nothingPlaying);
+        EXPECT_EQ(other->call(8), 0);
+        EXPECT_NE(sound::musicStatus(), 0);
+
+        // The other takes it once more and ends its song; this game stops.
+        ASSERT_EQ(other->call(6, 0, 0, 0, support::longNote(100000)), 0);
+        EXPECT_EQ(other->call(7), 0);
+        EXPECT_EQ(other->call(8), 0);
+        sound::stopSong();
+        EXPECT_EQ(sound::musicError, 0);
+        sound::musicExitHandler();
+    } catch (const HaltCalled &halt) {
+        ADD_FAILURE() << "halted with " << halt.exitCode << ": "
+                      << platform::testing::consoleLines().back();
+    }
+    std::filesystem::current_path(oldDir);
     platform::detail::resetVectorsAndMemory();
     platform::Exec(program, "/u");
     unsetenv("SBFMDRV_OUTPUT");

@@ -2,9 +2,13 @@
 // handed over, and the backend this process runs on.
 #include "platform/boot/boot.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
 
 #include "platform/backend/backend.h"
@@ -17,11 +21,35 @@ namespace platform {
 
 namespace {
 
-bool readWholeFile(const std::string &path, std::string &text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+constexpr std::size_t maxScriptBytes = 16u << 20;
+
+// Reads the script at PATH: a regular file (opened without blocking, so that
+// a FIFO in its place cannot hold the program) of at most 16 MiB. Answers why
+// it could not, or an empty text.
+std::string readScriptFile(const std::string &path, std::string &text) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    std::string problem;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        problem = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        problem = "not a regular file";
+    } else if (static_cast<unsigned long long>(st.st_size) > maxScriptBytes) {
+        problem = "larger than 16 MiB";
+    } else {
+        char buffer[65536];
+        while (problem.empty()) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) problem = std::strerror(errno);
+            if (n <= 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+            if (text.size() > maxScriptBytes) problem = "larger than 16 MiB";
+        }
+    }
+    ::close(fd);
+    return problem;
 }
 
 void startBackend() {
@@ -31,8 +59,10 @@ void startBackend() {
         return;
     }
     std::string text;
-    if (!readWholeFile(script, text)) {
-        detail::platformMessage(std::string("script: cannot read \"") + script + "\"");
+    std::string problem = readScriptFile(script, text);
+    if (!problem.empty()) {
+        detail::platformMessage(std::string("script: cannot read \"") + script + "\" (" + problem +
+                                ")");
         std::exit(64);
     }
     detail::setBackend(detail::makeScriptBackend(text, script));

@@ -232,8 +232,12 @@ bool mapArena() {
     memory.failed = memory.base == nullptr;
     return !memory.failed;
 #else
-    int fd = ::memfd_create("verbora-conventional-memory", MFD_CLOEXEC);
-    if (fd >= 0 && ::ftruncate(fd, static_cast<off_t>(arenaBytes)) == 0) {
+    // Sealed at its size: whoever holds the descriptor (the driver writes the
+    // status byte through it) can neither shrink the memory under the
+    // program's mapping nor grow it.
+    int fd = ::memfd_create("verbora-conventional-memory", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd >= 0 && ::ftruncate(fd, static_cast<off_t>(arenaBytes)) == 0 &&
+        ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0) {
         void *mapped = ::mmap(nullptr, arenaBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (mapped != MAP_FAILED) {
             memory.fd = fd;

@@ -87,6 +87,15 @@ bool sendWithDescriptor(int socketFd, const proto::Request &request, int passedF
                    sizeof request - sent, replyTimeoutMs);
 }
 
+// Whether the program listening at the other end of FD is run by this user;
+// nothing is sent to anyone else.
+bool peerIsOurs(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+           peer.uid == getuid();
+}
+
 int connectTo(const std::string &path) {
     sockaddr_un address{};
     if (path.size() >= sizeof address.sun_path) return -1;
@@ -94,7 +103,8 @@ int connectTo(const std::string &path) {
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        !peerIsOurs(fd)) {
         close(fd);
         return -1;
     }
@@ -110,9 +120,12 @@ public:
     bool connect(uint8_t vector, proto::Greeting &greeting) override {
         int &fd = fdOf(vector);
         closeFd(fd);
-        std::string directory = proto::runtimeDirectory();
-        if (directory.empty()) return false;
-        int connected = connectTo(proto::vectorSocketPath(directory, vector));
+        // The directory is checked through its descriptor and the socket
+        // reached through that descriptor, so that a directory swapped in
+        // after the check is never used.
+        proto::RuntimeDirectory directory = proto::RuntimeDirectory::open();
+        if (!directory.valid()) return false;
+        int connected = connectTo(directory.socketPath(vector));
         if (connected < 0) return false;
         if (!receiveAll(connected, &greeting, sizeof greeting, greetingTimeoutMs)) {
             close(connected);
