@@ -203,7 +203,13 @@ async function serve(request, response) {
     response.writeHead(200, headers);
     stream.on('error', () => response.destroy());
     response.on('close', () => stream.destroy());
-    stream.pipe(response);
+    // A file cut short meanwhile ends the connection: an answer shorter
+    // than its Content-Length must not go on as if whole.
+    stream.on('end', () => {
+      if (stream.bytesRead === stat.size) response.end();
+      else response.destroy();
+    });
+    stream.pipe(response, { end: false });
   } finally {
     if (!streaming) await handle.close().catch(() => {});
   }

@@ -159,6 +159,41 @@ test('a file over 2 GiB is streamed with its length', async () => {
   await serverStillAnswers();
 });
 
+test('a file cut short while it is sent ends its connection', async () => {
+  const file = path.join(site, 'shrinks.png');
+  const size = 64 * 1024 * 1024;
+  fs.writeFileSync(file, Buffer.alloc(size, 7));
+  // Kept alive, as a browser's: a short answer would leave the client
+  // waiting on the connection for bytes that never come.
+  const agent = new http.Agent({ keepAlive: true });
+  const outcome = await new Promise((resolve) => {
+    const timer = setTimeout(() => resolve('no end after 5 s'), 5000);
+    const req = http.get(`${base}shrinks.png`, { agent }, (response) => {
+      let received = 0, cut = false;
+      response.on('data', (chunk) => {
+        received += chunk.length;
+        if (cut) return;
+        // Hold the rest back while the file shrinks to 1 MiB.
+        cut = true;
+        response.pause();
+        fs.truncateSync(file, 1024 * 1024);
+        setTimeout(() => response.resume(), 100);
+      });
+      response.on('end', () => {
+        clearTimeout(timer);
+        resolve(response.complete && received === size ? 'whole' : `ended at ${received} bytes`);
+      });
+      response.on('aborted', () => { clearTimeout(timer); resolve('aborted'); });
+      response.on('error', () => {});
+    });
+    req.on('error', () => { clearTimeout(timer); resolve('aborted'); });
+  });
+  agent.destroy();
+  assert.strictEqual(outcome, 'aborted');
+  fs.rmSync(file);
+  await serverStillAnswers();
+});
+
 test('a file that vanishes while it is asked for is whole or not found', async () => {
   const file = path.join(site, 'vanish.js');
   let whole = 0, missing = 0;
