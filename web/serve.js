@@ -43,6 +43,8 @@ try {
   fail(`cannot serve ${dirArgument}: ${error.code || error.message}`);
 }
 
+const inside = root.endsWith(path.sep) ? root : root + path.sep;
+
 // Compressed bodies by real path: { key, body (a promise of a Buffer) }.
 const compressed = new Map();
 let cachedBytes = 0;
@@ -116,7 +118,7 @@ function requestedPath(url) {
   if (name.includes('\0')) return null;
   if (name.endsWith('/')) name += 'index.html';
   const file = path.join(root, path.normalize(name));
-  return file.startsWith(root + path.sep) ? file : null;
+  return file.startsWith(inside) ? file : null;
 }
 
 function notModified(request, etag, modified) {
@@ -148,7 +150,7 @@ async function serve(request, response) {
     answer(response, statusOf(error));
     return;
   }
-  if (!file.startsWith(root + path.sep)) {
+  if (!file.startsWith(inside)) {
     answer(response, 403);
     return;
   }
