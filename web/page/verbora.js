@@ -81,8 +81,8 @@
       speakerNode.connect(audio.destination);
       if (lastHertz) sendTone(lastHertz);
       else restAudioSoon();
-    }, function (error) {
-      audioModule = null;
+    }).catch(function (error) {
+      speakerNode = null;
       startOscillator('the AudioWorklet did not load (' + error + ')');
     });
   }
@@ -215,7 +215,7 @@
       node.connect(audio.destination);
       driver.fmNode = node;
       if (audio.state !== 'running') audio.resume();
-    });
+    }, function () { /* no worklet: the speaker's fallback said so */ });
   }
 
   // ---- Input.
