@@ -203,7 +203,8 @@ async function music(game, pulse) {
     assert.deepStrictEqual(messages, [], `${engineName}: messages of the page`);
     console.log(`${engineName}: passed in ${((Date.now() - started) / 1000).toFixed(1)} s ` +
       `(die tones heard: ${die.map((run) => `${run.hertz.toFixed(0)} Hz ${run.ms.toFixed(0)} ms`).join(', ')}` +
-      `; of 2 s of the menu's song, ${songSeconds.toFixed(2)} s above the noise floor)`);
+      (screens ? `; of 2 s of the menu's song, ${songSeconds.toFixed(2)} s above the noise floor` : '') +
+      ')');
   } finally {
     if (engine) await engine.close();
     if (server) server.stop();
