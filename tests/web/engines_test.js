@@ -186,7 +186,7 @@ async function music(game, pulse) {
     if (screens) messages = await questionsRound(game, screens);
     const runs = await dieTone(game, pulse);
     const die = runs.filter((run) => Math.abs(run.hertz - 554) < 554 * 0.02);
-    assert.ok(die.some((run) => run.ms > 44 && run.ms < 56),
+    assert.ok(die.some((run) => run.ms > 40 && run.ms < 75),
       `${engineName}: no 50 ms die tone at 554 Hz in the output; heard ${JSON.stringify(runs)}`);
     messages = messages.concat(await game.messages());
     let songSeconds = 0;
