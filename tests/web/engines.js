@@ -186,9 +186,15 @@ async function launchFirefox({ env, prefs = {}, preload = null }) {
       'network.proxy.type': 0, 'app.update.enabled': false, ...prefs },
   });
   const firefox = browser.process();
-  const page = await browser.newPage();
-  await page.setViewport({ width: 800, height: 600 });
-  if (preload) await page.evaluateOnNewDocument(preload);
+  let page;
+  try {
+    page = await browser.newPage();
+    await page.setViewport({ width: 800, height: 600 });
+    if (preload) await page.evaluateOnNewDocument(preload);
+  } catch (error) {
+    stopTree(firefox);
+    throw error;
+  }
   const pageErrors = [];
   page.on('pageerror', (error) => pageErrors.push(String(error.message || error)));
   return {
