@@ -174,17 +174,35 @@ function toneRuns(samples, rate) {
   return joined;
 }
 
+// A scratch home for one browser (its caches and settings), removed by
+// remove(); ENV with it.
+function privateHome(env) {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'verbora-engine-home-'));
+  return {
+    env: { ...env, HOME: home, XDG_CACHE_HOME: path.join(home, 'cache'),
+      XDG_CONFIG_HOME: path.join(home, 'config'), XDG_DATA_HOME: path.join(home, 'data') },
+    remove() { fs.rmSync(home, { recursive: true, force: true }); },
+  };
+}
+
 // ---- Gecko: firefox-esr over WebDriver BiDi.
 
 // PRELOAD: a function run in every document before its scripts.
 async function launchFirefox({ env, prefs = {}, preload = null }) {
   const puppeteer = require('puppeteer-core');
-  const browser = await puppeteer.launch({
-    browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
-    protocol: 'webDriverBiDi', env, protocolTimeout: 120000,
-    extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0,
-      'network.proxy.type': 0, 'app.update.enabled': false, ...prefs },
-  });
+  const home = privateHome(env);
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+      protocol: 'webDriverBiDi', env: home.env, protocolTimeout: 120000,
+      extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0,
+        'network.proxy.type': 0, 'app.update.enabled': false, ...prefs },
+    });
+  } catch (error) {
+    home.remove();
+    throw error;
+  }
   const firefox = browser.process();
   let page;
   try {
@@ -193,6 +211,7 @@ async function launchFirefox({ env, prefs = {}, preload = null }) {
     if (preload) await page.evaluateOnNewDocument(preload);
   } catch (error) {
     stopTree(firefox);
+    home.remove();
     throw error;
   }
   const pageErrors = [];
@@ -228,6 +247,7 @@ async function launchFirefox({ env, prefs = {}, preload = null }) {
     async close() {
       try { await browser.close(); } catch (error) { /* already gone */ }
       stopTree(firefox);
+      home.remove();
     },
   };
 }
@@ -253,6 +273,8 @@ function webdriver(port, method, route, body) {
         }
       });
     });
+    // A browser that stopped answering fails the test instead of hanging it.
+    request.setTimeout(60000, () => request.destroy(new Error(`WebDriver ${method} ${route}: no answer in 60 s`)));
     request.on('error', reject);
     if (data) request.write(data);
     request.end();
@@ -264,12 +286,19 @@ const webdriverKeys = { Enter: '\uE007', Backspace: '\uE003', Escape: '\uE00C', 
 async function launchWebKit({ env }) {
   const xvfb = await startXvfb();
   const port = await freePort();
+  const home = privateHome(env);
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'],
-    { env: { ...env, DISPLAY: xvfb.display }, stdio: ['ignore', 'ignore', 'ignore'] });
+    { env: { ...home.env, DISPLAY: xvfb.display }, stdio: ['ignore', 'pipe', 'pipe'] });
+  // What the driver and the browser print, the last 64 KiB, for a failure's report.
+  let log = '';
+  const keep = (chunk) => { log = (log + chunk).slice(-65536); };
+  driver.stdout.on('data', keep);
+  driver.stderr.on('data', keep);
   let session = null;
   const stop = () => {
     stopTree(driver);
     stopTree(xvfb.process);
+    home.remove();
   };
   try {
     await waitFor('WebKitWebDriver', () => webdriver(port, 'GET', '/status').then(
@@ -295,6 +324,7 @@ async function launchWebKit({ env }) {
   return {
     name: 'webkit',
     pageErrors: [],
+    log: () => log,
     async open(url) {
       await webdriver(port, 'POST', route('url'), { url });
     },

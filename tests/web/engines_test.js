@@ -205,6 +205,9 @@ async function music(game, pulse) {
       `(die tones heard: ${die.map((run) => `${run.hertz.toFixed(0)} Hz ${run.ms.toFixed(0)} ms`).join(', ')}` +
       (screens ? `; of 2 s of the menu's song, ${songSeconds.toFixed(2)} s above the noise floor` : '') +
       ')');
+  } catch (error) {
+    if (engine && engine.log) console.error(`${engineName}'s own output:\n${engine.log()}`);
+    throw error;
   } finally {
     if (engine) await engine.close();
     if (server) server.stop();
