@@ -112,4 +112,4 @@ class NativeWindow {
   }
 }
 
-module.exports = { NativeWindow };
+module.exports = { NativeWindow, startXvfb };

@@ -65,9 +65,15 @@
   var silenceTimer = 0;
   var audioLead = 0.04;
   var audioModule = null;
+  var oscillator = null;  // the speaker where there is no audio worklet
   function startAudio() {
-    if (audio || !window.AudioContext || !window.AudioWorkletNode) return;
-    audio = new AudioContext({ latencyHint: 'interactive' });
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (audio || !Context) return;
+    audio = new Context({ latencyHint: 'interactive' });
+    if (!window.AudioWorkletNode || !audio.audioWorklet) {
+      startOscillator('this browser has no AudioWorklet');
+      return;
+    }
     audioModule = audio.audioWorklet.addModule('audio-worklet.js');
     audioModule.then(function () {
       speakerNode = new AudioWorkletNode(audio, 'verbora-speaker', { outputChannelCount: [2] });
@@ -75,10 +81,30 @@
       speakerNode.connect(audio.destination);
       if (lastHertz) sendTone(lastHertz);
       else restAudioSoon();
-    }).catch(function (error) { console.warn('speaker: ' + error); });
+    }).catch(function (error) {
+      speakerNode = null;
+      startOscillator('the AudioWorklet did not load (' + error + ')');
+    });
+  }
+  // The fallback: a square-wave oscillator whose pitch and gain change at
+  // the scheduled times; the speaker sounds, the FM music stays silent.
+  function startOscillator(why) {
+    notice('sound: ' + why + '; the speaker plays through an oscillator, without FM music');
+    oscillator = { tone: audio.createOscillator(), gain: audio.createGain() };
+    oscillator.tone.type = 'square';
+    oscillator.gain.gain.value = 0;
+    oscillator.tone.connect(oscillator.gain);
+    oscillator.gain.connect(audio.destination);
+    oscillator.tone.start();
+    if (lastHertz) sendTone(lastHertz);
+    else restAudioSoon();
+  }
+  function notice(text) {
+    verbora.notices.push(text);
+    console.warn('Verbora: ' + text);
   }
   function sendTone(hertz) {
-    if (!speakerNode) return;
+    if (!speakerNode && !oscillator) return;
     if (audio.state !== 'running') audio.resume();
     var now = performance.now() / 1000;
     var earliest = audio.currentTime + audioLead;
@@ -87,7 +113,14 @@
       audioOffset = earliest - now;
       at = earliest;
     }
-    speakerNode.port.postMessage({ frame: Math.round(at * audio.sampleRate), hertz: hertz });
+    var frame = Math.round(at * audio.sampleRate);
+    if (speakerNode) {
+      speakerNode.port.postMessage({ frame: frame, hertz: hertz });
+    } else {
+      if (hertz > 0) oscillator.tone.frequency.setValueAtTime(hertz, at);
+      oscillator.gain.gain.setValueAtTime(hertz > 0 ? 0.12 : 0, at);
+      if (hertz > 0) verbora.speakerPlayed.push({ hertz: hertz, frame: frame });
+    }
     if (hertz === 0) restAudioSoon();
   }
   // A silent speaker with no music lets the audio device rest after a while
@@ -182,7 +215,7 @@
       node.connect(audio.destination);
       driver.fmNode = node;
       if (audio.state !== 'running') audio.resume();
-    });
+    }, function () { /* no worklet: the speaker's fallback said so */ });
   }
 
   // ---- Input.
@@ -260,6 +293,7 @@
     frames: 0,
     firstFrameMs: 0,
     speakerPlayed: [],
+    notices: [],  // what the page could not do in this browser, and its fallback
     consoleLines: [],
     finished: false,
     open: function () {
