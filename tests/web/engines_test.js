@@ -172,8 +172,7 @@ async function music(game, pulse) {
   return sounding / recording.rate;
 }
 
-(async () => {
-  assert.ok(launchers[engineName], `no engine ${engineName}`);
+async function run() {
   const started = Date.now();
   const screens = engineName === 'firefox-no-worklet' ? null : await nativeScreens();
   const pulse = await engines.startPulse();
@@ -213,6 +212,25 @@ async function music(game, pulse) {
     if (server) server.stop();
     pulse.stop();
     if (screens) screens.native.remove();
+  }
+}
+
+// WebKitGTK's driver now and then stops answering, or answers a bare "500
+// unknown error", in the middle of a run that passes on its own: a failure of
+// the WebDriver connection (never one of the game's checks) is tried once more
+// with a fresh driver, and said so.
+function driverFailed(error) {
+  return engineName === 'webkit' && /^WebDriver /.test(String(error && error.message));
+}
+
+(async () => {
+  assert.ok(launchers[engineName], `no engine ${engineName}`);
+  try {
+    await run();
+  } catch (error) {
+    if (!driverFailed(error)) throw error;
+    console.error(`${engineName}: the WebDriver connection failed (${error.message}); once more`);
+    await run();
   }
 })().catch((error) => {
   console.error(error);
