@@ -152,10 +152,12 @@ void editLine(platform::String &text, int x, int y, int backgroundColour, int li
     if (limit == 0) return;
     MoveTo(x, y);
     drawCursor(backgroundColour);
+    TextWanted(true);
     for (;;) {
         char key = ReadKey();
         int n = static_cast<int>(text.size());
         if (key == enterKey) {
+            TextWanted(false);
             eraseCursor(backgroundColour);
             return;
         }

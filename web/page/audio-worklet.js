@@ -52,7 +52,9 @@ class VerboraMusic extends AudioWorkletProcessor {
     this.rate = 49716;
     this.started = false;
     this.told = false;
+    this.played = 0;     // frames of music taken from the blocks so far
     this.port.onmessage = (event) => {
+      if (event.data.ask) this.port.postMessage({ played: this.played });
       if (!event.data.port) return;
       event.data.port.onmessage = (message) => {
         if (message.data.rate) {
@@ -106,6 +108,7 @@ class VerboraMusic extends AudioWorkletProcessor {
         const frames = this.blocks.shift().length / 2;
         this.position -= frames;
         this.queued -= frames;
+        this.played += frames;
       }
     }
     return true;

@@ -1,0 +1,305 @@
+// The page on phones and tablets, and what it keeps, in headless chromium
+// served on 127.0.0.1.
+//   node page_test.js CASE SITE
+// CASE phone-portrait, phone-landscape, tablet: with that screen emulated
+//   (touch, device scale 3 or 2), the whole picture lies in the viewport at
+//   the scale the screen allows and no page control covers it; then by touch
+//   alone: past the title, a board game with "True or False" set in SetUp,
+//   and a typed answer entered through the page's text field as an
+//   on-screen keyboard delivers it (input events, a deletion, a
+//   composition), judged Correct; the live region holds the question.
+// CASE lasting: names and "True or False" set in SetUp survive a reload:
+//   the next board game asks no player count, names the player and asks for
+//   a typed answer.
+// CASE offline: after one visit the game starts with the server gone.
+// CASE hidden: with the FM music playing, a hidden tab suspends the audio
+//   and the browser's CPU drops near zero; visible again, the music goes on.
+// CASE again: after Quit the page offers to play again, which starts the
+//   game without a reload; a multiple-choice question's text and its four
+//   choices reach the live region.
+'use strict';
+const assert = require('assert');
+const web = require('./browser.js');
+
+const [testCase, site] = process.argv.slice(2);
+
+const screens = {
+  'phone-portrait': { width: 390, height: 844, deviceScaleFactor: 3, whole: 0 },
+  'phone-landscape': { width: 844, height: 390, deviceScaleFactor: 3, whole: 2 },
+  tablet: { width: 820, height: 1180, deviceScaleFactor: 2, whole: 2 },
+  'tablet-landscape': { width: 1180, height: 820, deviceScaleFactor: 2, whole: 3 },
+};
+
+async function settled(page) {
+  await page.waitForFunction(() => verbora.settled && verbora.events.length === 0,
+    { timeout: 30000, polling: 20 });
+}
+
+async function openGame(browser, query, screen) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  if (screen) {
+    await page.setViewport({ width: screen.width, height: screen.height,
+      deviceScaleFactor: screen.deviceScaleFactor, isMobile: true, hasTouch: true });
+  }
+  await page.goto(`${server.url}index.html?${query}`, { waitUntil: 'load' });
+  await started(page);
+  page.errors = errors;
+  return page;
+}
+
+async function started(page) {
+  await page.waitForFunction(() => window.verbora && verbora.frames > 0, { timeout: 30000 });
+  await settled(page);
+}
+
+// A finger's tap on game pixel (X, Y).
+async function tap(page, x, y) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return { left: r.left, top: r.top, scale: r.width / 640 };
+  });
+  await page.touchscreen.tap(box.left + (x + 0.5) * box.scale, box.top + (y + 0.5) * box.scale);
+  await settled(page);
+}
+
+async function heardLines(page) {
+  await new Promise((resolve) => setTimeout(resolve, 300));  // the region's update
+  return page.evaluate(() => [...document.querySelectorAll('#heard p')].map((p) => p.textContent));
+}
+
+async function expectFit(page, screen) {
+  const seen = await page.evaluate(() => {
+    const rect = (e) => { const r = e.getBoundingClientRect(); return { l: r.left, t: r.top, r: r.right, b: r.bottom }; };
+    const controls = [...document.querySelectorAll('#bar button')]
+      .filter((e) => e.getClientRects().length > 0).map((e) => ({ id: e.id, ...rect(e) }));
+    return { picture: rect(document.getElementById('screen')), controls,
+      width: innerWidth, height: innerHeight, ratio: devicePixelRatio,
+      scrollWidth: document.documentElement.scrollWidth,
+      scrollHeight: document.documentElement.scrollHeight };
+  });
+  const p = seen.picture;
+  const slack = 0.01;
+  assert.ok(p.l >= -slack && p.t >= -slack && p.r <= seen.width + slack && p.b <= seen.height + slack,
+    `the picture ${JSON.stringify(p)} lies inside ${seen.width} x ${seen.height}`);
+  assert.ok(seen.controls.length > 0, 'the page shows a control');
+  for (const c of seen.controls) {
+    const apart = c.r <= p.l + slack || c.l >= p.r - slack || c.b <= p.t + slack || c.t >= p.b - slack;
+    assert.ok(apart, `control ${c.id} ${JSON.stringify(c)} is clear of the picture ${JSON.stringify(p)}`);
+    assert.ok(c.l >= -slack && c.r <= seen.width + slack && c.t >= -slack && c.b <= seen.height + slack,
+      `control ${c.id} is inside the viewport`);
+  }
+  assert.ok(seen.scrollWidth <= seen.width && seen.scrollHeight <= seen.height, 'nothing scrolls');
+  const devicePixels = (p.r - p.l) * seen.ratio;
+  if (screen.whole) {
+    assert.ok(Math.abs(devicePixels - 640 * screen.whole) < 0.5,
+      `${screen.whole} device pixels per game pixel (${devicePixels / 640})`);
+  } else {
+    // No whole scale of 2 fits: the largest picture that does.
+    const largest = Math.min(seen.width, seen.height * 4 / 3) * seen.ratio;
+    assert.ok(devicePixels > largest - 2, `the picture is as large as fits (${devicePixels} of ${largest})`);
+  }
+}
+
+// What an on-screen keyboard sends: committed text, a deletion and a
+// composed syllable, then its Enter.
+async function typeLikeAPhone(page, parts) {
+  const cdp = await page.target().createCDPSession();
+  const focused = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  assert.strictEqual(focused, 'typing', 'the text field holds the focus while the game waits');
+  for (const part of parts) {
+    if (part.text) {
+      // An Android keyboard's keydown names no key; the text follows.
+      await page.evaluate(() => document.getElementById('typing').dispatchEvent(
+        new KeyboardEvent('keydown', { key: 'Unidentified', bubbles: true, cancelable: true })));
+      await cdp.send('Input.insertText', { text: part.text });
+    } else if (part.erase) {
+      await page.evaluate(() => document.getElementById('typing').dispatchEvent(
+        new InputEvent('beforeinput', { inputType: 'deleteContentBackward', bubbles: true, cancelable: true })));
+    } else if (part.compose) {
+      for (let i = 1; i <= part.compose.length; ++i) {
+        await cdp.send('Input.imeSetComposition',
+          { text: part.compose.slice(0, i), selectionStart: i, selectionEnd: i });
+      }
+      await cdp.send('Input.insertText', { text: part.compose });
+    }
+    await settled(page);
+  }
+  await page.keyboard.press('Enter');
+  await settled(page);
+  await cdp.detach();
+}
+
+// Title, Board Game, one player, SetUp with "True or False", OK, Roll.
+async function boardGameByTouch(page, askedPlayers = true) {
+  await tap(page, 320, 442);  // OK
+  await tap(page, 120, 424);  // Board Game
+  if (askedPlayers) await tap(page, 190, 292);  // "1"
+  await tap(page, 237, 357);  // SetUp
+  await tap(page, 503, 188);  // T/F
+  await tap(page, 308, 372);  // OK
+}
+
+const cases = {};
+for (const name of ['phone-portrait', 'phone-landscape', 'tablet']) {
+  cases[name] = async (browser) => {
+    const screen = screens[name];
+    const page = await openGame(browser, 'words=-&seed=3', screen);
+    await expectFit(page, screen);
+    await boardGameByTouch(page);
+    await tap(page, 167, 357);  // Roll: a typed question
+    const question = await heardLines(page);
+    assert.ok(question.some((line) => /crossword clue: Present as a/.test(line)),
+      `the live region holds the question: ${JSON.stringify(question.slice(-8))}`);
+    assert.ok(question.includes('Type in your answer and hit return to continue'), 'and the prompt');
+    await typeLikeAPhone(page, [{ text: 'g' }, { text: 'x' }, { erase: true }, { text: 'i' },
+      { compose: 've' }]);
+    const verdict = (await heardLines(page)).slice(-4);
+    assert.ok(verdict.includes('Correct') && !verdict.includes('Incorrect the answer is'),
+      `judged Correct: ${JSON.stringify(verdict)}`);
+    assert.notStrictEqual(await page.evaluate(() => document.activeElement.id), 'typing',
+      'the text field lets the focus go when the entry ends');
+    // The other orientation, turned mid-game: the picture fits again.
+    const turned = { ...screen, width: screen.height, height: screen.width };
+    turned.whole = name === 'phone-portrait' ? 2 : name === 'phone-landscape' ? 0 : 3;
+    await page.setViewport({ width: turned.width, height: turned.height,
+      deviceScaleFactor: turned.deviceScaleFactor, isMobile: true, hasTouch: true });
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    await expectFit(page, turned);
+    assert.deepStrictEqual(page.errors, []);
+  };
+}
+
+cases.lasting = async (browser) => {
+  let page = await openGame(browser, 'words=-&seed=3');
+  await tap(page, 320, 442);  // OK
+  await tap(page, 120, 424);  // Board Game
+  await tap(page, 190, 292);  // "1"
+  await tap(page, 237, 357);  // SetUp
+  await tap(page, 137, 372);  // Players: the name of player 1
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Input.insertText', { text: 'Ada' });
+  await settled(page);
+  await page.keyboard.press('Enter');
+  await settled(page);
+  await tap(page, 503, 188);  // T/F
+  await tap(page, 308, 372);  // OK: the settings are saved and kept
+  await page.waitForFunction(() => verbora.lastingSaves > 0, { timeout: 10000 });
+  await page.reload({ waitUntil: 'load' });
+  await started(page);
+  await tap(page, 320, 442);  // OK
+  await tap(page, 120, 424);  // Board Game: one player, as kept
+  assert.ok(!(await heardLines(page)).includes('How many players?'), 'the player count was kept');
+  await tap(page, 167, 357);  // Roll
+  const lines = await heardLines(page);
+  assert.ok(lines.includes('Ada'), `the name was kept: ${JSON.stringify(lines.slice(-8))}`);
+  assert.strictEqual(await page.evaluate(() => verbora.typing), true, 'True or False was kept');
+  // The page's setting forgets them.
+  page.on('dialog', (dialog) => dialog.accept());
+  await page.evaluate(() => document.getElementById('forget').click());
+  await page.waitForNavigation({ waitUntil: 'load' });
+  await started(page);
+  await tap(page, 320, 442);
+  await tap(page, 120, 424);
+  assert.ok((await heardLines(page)).includes('How many players?'), 'the defaults again');
+};
+
+cases.offline = async (browser) => {
+  const page = await openGame(browser, 'words=-&seed=3');
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null &&
+    navigator.serviceWorker.controller.state === 'activated', { timeout: 30000 });
+  server.stop();
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  await page.reload({ waitUntil: 'load' });
+  await started(page);
+  await tap(page, 320, 442);  // OK: the menu
+  const lines = await heardLines(page);
+  assert.ok(lines.includes('Board Game'), `the menu without the server: ${JSON.stringify(lines)}`);
+};
+
+cases.hidden = async (browser) => {
+  const page = await openGame(browser, 'words=%2B&seed=3');
+  await page.keyboard.press('y');  // Sound Blaster: Yes
+  await settled(page);
+  await page.mouse.click(...(await gameToPage(page, 320, 442)));  // OK: the menu's song
+  await page.waitForFunction(() => verbora.driver.musicSounded, { timeout: 30000 });
+  const played = async () => {
+    await page.evaluate(() => { verbora.driver.musicPlayed = -1; verbora.driver.askPlayed(); });
+    await page.waitForFunction(() => verbora.driver.musicPlayed >= 0, { timeout: 10000 });
+    return page.evaluate(() => verbora.driver.musicPlayed);
+  };
+  const pid = browser.process().pid;
+  const playing = await web.browserCpu(pid, 3000);
+  const other = await browser.newPage();
+  await other.bringToFront();
+  assert.strictEqual(await page.evaluate(() => document.visibilityState), 'hidden');
+  await page.waitForFunction(() => verbora.audioState() === 'suspended', { timeout: 10000 });
+  await new Promise((resolve) => setTimeout(resolve, 2000));  // the tab settles
+  const hiddenCpu = await web.browserCpu(pid, 5000);
+  assert.ok(hiddenCpu.total < 2.5 && hiddenCpu.total < playing.total / 2,
+    `CPU near zero while hidden: ${hiddenCpu.total.toFixed(2)} % (playing ${playing.total.toFixed(2)} %)`);
+  await page.bringToFront();
+  await page.waitForFunction(() => verbora.audioState() === 'running', { timeout: 10000 });
+  const before = await played();
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const after = await played();
+  assert.ok(after - before > 20000, `the music goes on: ${after - before} frames in 1 s`);
+  assert.deepStrictEqual(page.errors, []);
+};
+
+async function gameToPage(page, x, y) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return { left: r.left, top: r.top, scale: r.width / 640 };
+  });
+  return [box.left + (x + 0.5) * box.scale, box.top + (y + 0.5) * box.scale];
+}
+
+cases.again = async (browser) => {
+  const page = await openGame(browser, 'words=-&seed=3', screens.tablet);
+  await tap(page, 320, 442);  // OK
+  await tap(page, 120, 424);  // Board Game
+  await tap(page, 190, 292);  // "1": multiple choice, as by default
+  await tap(page, 167, 357);  // Roll
+  const said = (await heardLines(page)).join(' ');
+  assert.ok(/Four letter word, crossword clue: Present as a gift 1\. gaze 2\. give 3\. trim 4\. lose/.test(said),
+    `the question and its four choices in the live region: ${said.slice(-200)}`);
+  await page.keyboard.press('2');
+  await settled(page);
+  await tap(page, 322, 437);  // OK under "Correct"
+  await page.keyboard.press('q');  // "Do you want to Quit?"
+  await settled(page);
+  await page.keyboard.press('y');
+  await settled(page);
+  await tap(page, 490, 457);  // Quit: the game ends
+  await page.waitForSelector('#play-again', { visible: true, timeout: 10000 });
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'play-again');
+  const navigations = [];
+  page.on('framenavigated', () => navigations.push(1));
+  await page.keyboard.press('Enter');
+  await started(page);
+  assert.strictEqual(await page.evaluate(() => verbora.runs), 2);
+  assert.deepStrictEqual(navigations, [], 'no reload');
+  await tap(page, 320, 442);
+  assert.ok((await heardLines(page)).includes('Board Game'), 'the second game plays');
+  assert.deepStrictEqual(page.errors, []);
+};
+
+let server;
+(async () => {
+  assert.ok(cases[testCase], `no case ${testCase}`);
+  server = await web.startServer(site);
+  const chromium = await web.launchBrowser();
+  try {
+    await cases[testCase](chromium.browser);
+  } finally {
+    await chromium.close();
+    server.stop();
+  }
+  console.log(`${testCase}: passed`);
+})().catch((error) => {
+  console.error(error);
+  if (server) server.stop();
+  process.exit(1);
+});
