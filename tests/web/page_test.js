@@ -272,7 +272,9 @@ cases.again = async (browser) => {
   await settled(page);
   await page.keyboard.press('y');
   await settled(page);
-  await tap(page, 490, 457);  // Quit: the game ends
+  await tap(page, 490, 457);  // Quit
+  // "Click mouse or hit any key to continue ...": the game ends.
+  await page.touchscreen.tap(...(await gameToPage(page, 320, 240)));
   await page.waitForSelector('#play-again', { visible: true, timeout: 10000 });
   assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'play-again');
   const navigations = [];
@@ -283,7 +285,8 @@ cases.again = async (browser) => {
   assert.deepStrictEqual(navigations, [], 'no reload');
   await tap(page, 320, 442);
   assert.ok((await heardLines(page)).includes('Board Game'), 'the second game plays');
-  assert.deepStrictEqual(page.errors, []);
+  // The first program's end unwinds with its exit status; nothing else fails.
+  assert.deepStrictEqual(page.errors.filter((e) => e !== 'ExitStatus'), []);
 };
 
 let server;

@@ -844,6 +844,9 @@
       },
     };
     window.Module = module;
+    // The program's script declares its state as globals; the one a second
+    // run finds set (declared without a value) goes back to unset.
+    window.calledRun = undefined;
     var script = document.createElement('script');
     script.src = 'lexigame.js';
     script.onerror = function () { message.textContent = 'Verbora could not be loaded.'; };
