@@ -83,6 +83,31 @@ class VerboraMusic extends AudioWorkletProcessor {
     return 0;
   }
 
+  // The worker renders at the device's rate (as the page asks it to): the
+  // blocks are copied as they are, without resampling.
+  copy(left, right) {
+    let i = 0;
+    while (i < left.length && this.blocks.length) {
+      const block = this.blocks[0];
+      const frames = block.length / 2;
+      const take = Math.min(left.length - i, frames - this.position);
+      for (let k = 0, at = this.position * 2; k < take; ++k, at += 2) {
+        left[i + k] = block[at];
+        right[i + k] = block[at + 1];
+      }
+      i += take;
+      this.position += take;
+      if (this.position >= frames) {
+        this.blocks.shift();
+        this.position = 0;
+        this.queued -= frames;
+        this.played += frames;
+      }
+    }
+    left.fill(0, i);
+    right.fill(0, i);
+  }
+
   process(inputs, outputs) {
     const [left, right] = outputs[0];
     // Wait for 60 ms of music before the first sound, so blocks arrive in time.
@@ -94,6 +119,10 @@ class VerboraMusic extends AudioWorkletProcessor {
     this.started = this.queued > 0;
     const step = this.rate / sampleRate;
     if (this.started && this.queued < left.length * step + 2) this.port.postMessage({ short: true });
+    if (step === 1 && Number.isInteger(this.position)) {
+      this.copy(left, right);
+      return true;
+    }
     for (let i = 0; i < left.length; ++i) {
       if (!this.blocks.length) {
         left[i] = right[i] = 0;

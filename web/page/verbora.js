@@ -127,6 +127,7 @@
         gesture();
         menu.close();
         action(event);
+        if (shown) focusGame();  // the keys go to the game again
       });
       entries.appendChild(button);
       layout();
