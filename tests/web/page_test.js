@@ -14,9 +14,11 @@
 // CASE offline: after one visit the game starts with the server gone.
 // CASE hidden: with the FM music playing, a hidden tab suspends the audio
 //   and the browser's CPU drops near zero; visible again, the music goes on.
-// CASE again: after Quit the page offers to play again, which starts the
-//   game without a reload; a multiple-choice question's text and its four
-//   choices reach the live region.
+// CASE again: keys with Ctrl, Alt or Meta stay the browser's and Tab reaches
+//   the page's buttons; a multiple-choice question's text and its four
+//   choices reach the live region; after Quit the page offers to play again,
+//   which starts the game without a reload.
+// CASE file: opened from a file, the page says how to serve it.
 'use strict';
 const assert = require('assert');
 const web = require('./browser.js');
@@ -258,6 +260,19 @@ async function gameToPage(page, x, y) {
 
 cases.again = async (browser) => {
   const page = await openGame(browser, 'words=-&seed=3', screens.tablet);
+  // Keys with Ctrl, Alt or Meta are the browser's; the others the game's.
+  const taken = await page.evaluate(() => ['ctrlKey', 'altKey', 'metaKey', null].map((modifier) => {
+    const event = new KeyboardEvent('keydown', { key: 'r', bubbles: true, cancelable: true,
+      ...(modifier ? { [modifier]: true } : {}) });
+    document.getElementById('screen').dispatchEvent(event);
+    return event.defaultPrevented;
+  }));
+  assert.deepStrictEqual(taken, [false, false, false, true]);
+  await settled(page);
+  // Tab leaves the picture for the page's buttons.
+  await page.keyboard.press('Tab');
+  assert.ok(await page.evaluate(() => document.getElementById('bar').contains(document.activeElement)),
+    'Tab reaches the page\'s buttons');
   await tap(page, 320, 442);  // OK
   await tap(page, 120, 424);  // Board Game
   await tap(page, 190, 292);  // "1": multiple choice, as by default
@@ -287,6 +302,15 @@ cases.again = async (browser) => {
   assert.ok((await heardLines(page)).includes('Board Game'), 'the second game plays');
   // The first program's end unwinds with its exit status; nothing else fails.
   assert.deepStrictEqual(page.errors.filter((e) => e !== 'ExitStatus'), []);
+};
+
+// Opened from a file, the page says how to serve it.
+cases.file = async (browser) => {
+  const page = await browser.newPage();
+  await page.goto(`file://${require('path').resolve(site)}/index.html`, { waitUntil: 'load' });
+  await page.waitForFunction(
+    () => /runs from a web server/.test(document.getElementById('message').textContent),
+    { timeout: 10000 });
 };
 
 let server;

@@ -19,6 +19,11 @@ class VerboraSpeaker extends AudioWorkletProcessor {
   process(inputs, outputs) {
     const channels = outputs[0];
     const left = channels[0];
+    // Silent with nothing due in this quantum: zeros, without a loop.
+    if (this.hertz === 0 && (!this.changes.length || this.changes[0].frame >= currentFrame + left.length)) {
+      for (const channel of channels) channel.fill(0);
+      return true;
+    }
     const step = 1 / sampleRate;
     for (let i = 0; i < left.length; ++i) {
       const frame = currentFrame + i;
