@@ -11,13 +11,16 @@
 // CASE lasting: names and "True or False" set in SetUp survive a reload:
 //   the next board game asks no player count, names the player and asks for
 //   a typed answer.
-// CASE offline: after one visit the game starts with the server gone.
+// CASE offline: the manifest and its icons are there; after one visit the
+//   game starts with the server gone.
 // CASE hidden: with the FM music playing, a hidden tab suspends the audio
 //   and the browser's CPU drops near zero; visible again, the music goes on.
 // CASE again: keys with Ctrl, Alt or Meta stay the browser's and Tab reaches
 //   the page's buttons; a multiple-choice question's text and its four
 //   choices reach the live region; after Quit the page offers to play again,
 //   which starts the game without a reload.
+// CASE update: a new build on the server replaces the cached one whole,
+//   when the page's menu asks, never mixed with the running one.
 // CASE file: opened from a file, the page says how to serve it.
 'use strict';
 const assert = require('assert');
@@ -209,6 +212,21 @@ cases.lasting = async (browser) => {
 
 cases.offline = async (browser) => {
   const page = await openGame(browser, 'words=-&seed=3');
+  // Installable: the manifest parses, with the two icons.
+  const cdp = await page.target().createCDPSession();
+  const manifest = await cdp.send('Page.getAppManifest');
+  assert.deepStrictEqual(manifest.errors, [], 'the manifest parses');
+  const icons = JSON.parse(manifest.data).icons.map((icon) => icon.sizes);
+  assert.deepStrictEqual(icons, ['192x192', '512x512']);
+  for (const size of [192, 512]) {
+    const [width, height] = await page.evaluate((src) => new Promise((resolve) => {
+      const image = new Image();
+      image.onload = () => resolve([image.naturalWidth, image.naturalHeight]);
+      image.onerror = () => resolve([0, 0]);
+      image.src = src;
+    }), `icon-${size}.png`);
+    assert.deepStrictEqual([width, height], [size, size], `icon-${size}.png`);
+  }
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null &&
     navigator.serviceWorker.controller.state === 'activated', { timeout: 30000 });
   server.stop();
@@ -302,6 +320,42 @@ cases.again = async (browser) => {
   assert.ok((await heardLines(page)).includes('Board Game'), 'the second game plays');
   // The first program's end unwinds with its exit status; nothing else fails.
   assert.deepStrictEqual(page.errors.filter((e) => e !== 'ExitStatus'), []);
+};
+
+// A new build on the server: the open page keeps its own (a reload too),
+// the menu offers the update, and taking it loads the new build whole.
+cases.update = async (browser) => {
+  const fs = require('fs');
+  const os = require('os');
+  const path = require('path');
+  server.stop();
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'verbora-site-'));
+  try {
+    for (const name of fs.readdirSync(site)) fs.copyFileSync(path.join(site, name), path.join(copy, name));
+    server = await web.startServer(copy);
+    const page = await openGame(browser, 'words=-&seed=3');
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+    // The next build: two of its files differ, and so does its worker.
+    fs.appendFileSync(path.join(copy, 'verbora.js'), '\nwindow.verboraNextBuild = true;\n');
+    const index = fs.readFileSync(path.join(copy, 'index.html'), 'utf8');
+    fs.writeFileSync(path.join(copy, 'index.html'), index.replace('<title>', '<meta name="next-build" content="1"><title>'));
+    const worker = fs.readFileSync(path.join(copy, 'sw.js'), 'utf8');
+    fs.writeFileSync(path.join(copy, 'sw.js'), worker.replace(/var build = '[^']*'/, "var build = 'next'"));
+    const build = () => page.evaluate(() => [window.verboraNextBuild === true,
+      document.querySelector('meta[name="next-build"]') !== null]);
+    await page.reload({ waitUntil: 'load' });
+    await started(page);
+    assert.deepStrictEqual(await build(), [false, false], 'a reload keeps the running build');
+    await page.waitForSelector('#update', { timeout: 30000 });
+    await page.evaluate(() => document.getElementById('update').click());
+    await page.waitForFunction(() => window.verboraNextBuild === true, { timeout: 30000 });
+    await started(page);
+    assert.deepStrictEqual(await build(), [true, true], 'the update loads the new build whole');
+    const caches = await page.evaluate(() => caches.keys());
+    assert.deepStrictEqual(caches, ['verbora-next'], 'the old build\'s cache is gone');
+  } finally {
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
 };
 
 // Opened from a file, the page says how to serve it.
