@@ -201,14 +201,21 @@
       return;
     }
     audio = new AudioContext({ latencyHint: 'interactive' });
-    audioModule = audio.audioWorklet.addModule('audio-worklet.js');
-    audioModule.then(function () {
-      speakerNode = new AudioWorkletNode(audio, 'verbora-speaker', { outputChannelCount: [2] });
-      speakerNode.port.onmessage = function (e) { verbora.speakerPlayed.push(e.data); };
+    audioModule = audio.audioWorklet.addModule('audio-worklet.js').then(function () {
+      speakerNode = new AudioWorkletNode(audio, 'verbora-sound', { outputChannelCount: [2] });
+      speakerNode.port.onmessage = function (event) {
+        var data = event.data;
+        if ('hertz' in data) verbora.speakerPlayed.push(data);
+        if (data.sounding) driver.musicSounded = true;
+        if (data.short) driver.musicShort = (driver.musicShort || 0) + 1;
+        if ('played' in data) driver.musicPlayed = data.played;
+      };
       speakerNode.connect(audio.destination);
       if (lastHertz) sendTone(lastHertz);
       else restAudioSoon();
-    }).catch(function (error) { console.warn('speaker: ' + error); });
+      return speakerNode;
+    });
+    audioModule.catch(function (error) { console.warn('speaker: ' + error); });
   }
   function sendTone(hertz) {
     if (!speakerNode || hidden) return;
@@ -264,7 +271,7 @@
     statusWriter: null,
     statusHistory: [],
     musicSounded: false,
-    fmNode: null,
+    fmNode: null,  // the sound node while it plays the worker's music
     musicPlayed: -1,  // frames the music worklet played, as it last answered
     askPlayed: function () { if (driver.fmNode) driver.fmNode.port.postMessage({ ask: true }); },
     running: function () { return driver.worker !== null && driver.ready; },
@@ -308,7 +315,7 @@
       driver.worker = null;
       driver.ready = false;
       driver.statusWriter = null;
-      if (driver.fmNode) driver.fmNode.disconnect();
+      if (driver.fmNode) driver.fmNode.port.postMessage({ port: null });
       driver.fmNode = null;
       var waiting = driver.replies;
       driver.replies = {};
@@ -321,27 +328,20 @@
       driver.worker.postMessage({ call: request });
     },
   };
-  // The worker's audio goes straight to the music worklet over a channel.
+  // The worker's audio goes straight to the sound worklet over a channel.
   function connectMusic() {
     startAudio();
     if (!audioModule || !driver.worker) return;
     var worker = driver.worker;
-    audioModule.then(function () {
+    audioModule.then(function (node) {
       if (driver.worker !== worker) return;
-      var node = new AudioWorkletNode(audio, 'verbora-music', { outputChannelCount: [2] });
-      node.port.onmessage = function (event) {
-        if (event.data.sounding) driver.musicSounded = true;
-        if (event.data.short) driver.musicShort = (driver.musicShort || 0) + 1;
-        if ('played' in event.data) driver.musicPlayed = event.data.played;
-      };
       var channel = new MessageChannel();
       node.port.postMessage({ port: channel.port2 }, [channel.port2]);
       worker.postMessage({ audioPort: channel.port1 }, [channel.port1]);
-      node.connect(audio.destination);
       driver.fmNode = node;
       if (hidden) resumeAudio = true;
       else if (audio.state !== 'running') audio.resume();
-    });
+    }, function () {});
   }
 
   // ---- Keys. Keys with Ctrl, Alt or Meta are the browser's (but Alt+Enter,
