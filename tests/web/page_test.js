@@ -348,7 +348,9 @@ cases.update = async (browser) => {
     assert.deepStrictEqual(await build(), [false, false], 'a reload keeps the running build');
     await page.waitForSelector('#update', { timeout: 30000 });
     await page.evaluate(() => document.getElementById('update').click());
-    await page.waitForFunction(() => window.verboraNextBuild === true, { timeout: 30000 });
+    // Chromium may hold the activation until the old worker has been idle
+    // for its 30 s (seen with several browsers busy at once).
+    await page.waitForFunction(() => window.verboraNextBuild === true, { timeout: 90000 });
     await started(page);
     assert.deepStrictEqual(await build(), [true, true], 'the update loads the new build whole');
     const caches = await page.evaluate(() => caches.keys());

@@ -218,8 +218,11 @@
     audioModule.catch(function (error) { console.warn('speaker: ' + error); });
   }
   function sendTone(hertz) {
-    if (!speakerNode || hidden) return;
-    if (audio.state !== 'running') audio.resume();
+    if (!speakerNode) return;
+    // Hidden, the device stays suspended; the change still goes in, so that
+    // a tone that ended meanwhile does not sound on when the tab shows.
+    if (hidden) resumeAudio = resumeAudio || hertz !== 0;
+    else if (audio.state !== 'running') audio.resume();
     var now = performance.now() / 1000;
     var earliest = audio.currentTime + audioLead;
     var at = audioOffset === null ? -1 : now + audioOffset;
