@@ -21,6 +21,7 @@
 //   which starts the game without a reload.
 // CASE update: a new build on the server replaces the cached one whole,
 //   when the page's menu asks, never mixed with the running one.
+// CASE touch: a tap, a long press and a drag as the mouse's buttons.
 // CASE file: opened from a file, the page says how to serve it.
 'use strict';
 const assert = require('assert');
@@ -51,6 +52,7 @@ async function openGame(browser, query, screen) {
   await page.goto(`${server.url}index.html?${query}`, { waitUntil: 'load' });
   await started(page);
   page.errors = errors;
+  page.layoutNow = await page.evaluate(() => verbora.layout());
   return page;
 }
 
@@ -268,6 +270,12 @@ cases.hidden = async (browser) => {
   assert.deepStrictEqual(page.errors, []);
 };
 
+// Page coordinates of game pixel (X, Y) in the layout the page reports.
+function gameAt(page, x, y) {
+  return [page.layoutNow.left + (x + 0.5) * page.layoutNow.width / 640,
+    page.layoutNow.top + (y + 0.5) * page.layoutNow.height / 480];
+}
+
 async function gameToPage(page, x, y) {
   const box = await page.evaluate(() => {
     const r = document.getElementById('screen').getBoundingClientRect();
@@ -358,6 +366,40 @@ cases.update = async (browser) => {
   } finally {
     fs.rmSync(copy, { recursive: true, force: true });
   }
+};
+
+// A finger is the mouse: a tap is one left press and release at the game
+// pixel (no second, ghost click), a long press the right button, a drag
+// moves the pointer with the left button held from where it came down.
+cases.touch = async (browser) => {
+  const page = await openGame(browser, 'words=-&seed=3', screens['phone-portrait']);
+  const log = async (act) => {
+    await page.evaluate(() => { verbora.buttonLog = []; });
+    await act();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    return page.evaluate(() => verbora.buttonLog);
+  };
+  const near = (got, want, what) => {
+    assert.strictEqual(got.length, want.length, `${what}: ${JSON.stringify(got)}`);
+    got.forEach((g, i) => {
+      const [button, down, x, y] = want[i];
+      assert.ok(g[0] === button && g[1] === down && Math.abs(g[2] - x) <= 1 && Math.abs(g[3] - y) <= 1,
+        `${what}: ${JSON.stringify(got)} against ${JSON.stringify(want)}`);
+    });
+  };
+  near(await log(() => page.touchscreen.tap(...gameAt(page, 100, 200))),
+    [[0, true, 100, 200], [0, false, 100, 200]], 'a tap');
+  near(await log(async () => {
+    await page.touchscreen.touchStart(...gameAt(page, 400, 300));
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    await page.touchscreen.touchEnd();
+  }), [[1, true, 400, 300], [1, false, 400, 300]], 'a long press');
+  near(await log(async () => {
+    await page.touchscreen.touchStart(...gameAt(page, 100, 100));
+    for (let i = 1; i <= 4; ++i) await page.touchscreen.touchMove(...gameAt(page, 100 + 50 * i, 100 + 25 * i));
+    await page.touchscreen.touchEnd();
+  }), [[0, true, 100, 100], [0, false, 300, 200]], 'a drag');
+  assert.deepStrictEqual(page.errors, []);
 };
 
 // Opened from a file, the page says how to serve it.

@@ -446,6 +446,10 @@
     var bit = 1 << which;
     if (down === ((buttonsDown & bit) !== 0)) return;
     buttonsDown ^= bit;
+    if (shown) {
+      verbora.buttonLog.push([which, down, at[0], at[1]]);
+      if (verbora.buttonLog.length > 50) verbora.buttonLog.shift();
+    }
     queueEvent([3, at[0], at[1], which | (down ? 2 : 0)]);
   }
   var longPressMs = 500;
@@ -659,6 +663,7 @@
     frames: 0,
     firstFrameMs: 0,
     speakerPlayed: [],
+    buttonLog: [],  // the last button changes: [button, down, x, y]
     consoleLines: [],
     lastingSaves: 0,
     runs: 0,
