@@ -93,6 +93,8 @@
       // All entries in a row when they fit, else the menu button.
       if (entries.scrollWidth + 12 > box.w) bar.classList.add('compact');
       if (bar.classList.contains('compact')) {
+        // The open menu drops into the room below the picture where there is some.
+        if (box.h - (top - box.y + pic.h + barSide) > 4 * barSide) bar.classList.add('below');
         bar.style.justifyContent = 'flex-end';
         bar.style.width = '';
         bar.style.left = '';
@@ -143,6 +145,10 @@
       menuButton.setAttribute('aria-expanded', 'false');
     },
   };
+  // A tap or click elsewhere closes the open menu.
+  document.addEventListener('pointerdown', function (event) {
+    if (bar.classList.contains('open') && !bar.contains(event.target)) menu.close();
+  }, true);
   menuButton.addEventListener('click', function () {
     var open = !bar.classList.contains('open');
     bar.classList.toggle('open', open);
