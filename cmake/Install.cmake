@@ -143,3 +143,18 @@ if(VERBORA_TESTS)
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/packaging/metadata_test.sh ${CMAKE_SOURCE_DIR})
   set_tests_properties(packaging.metadata PROPERTIES TIMEOUT 60)
 endif()
+
+# The same icon at the sides a web app's manifest asks for, for the browser
+# build's site (scripts/build-web copies them).
+set(web_icon_outputs)
+foreach(size 192 512)
+  set(icon ${VERBORA_STAGE_DIR}/web/icon-${size}.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VERBORA_STAGE_DIR}/web
+    COMMAND iconmake ${VERBORA_GAME_DIR}/neon2.pic ${VERBORA_ICON_CUT} ${size} ${icon}
+    DEPENDS iconmake ${VERBORA_GAME_DIR}/neon2.pic pictures
+    COMMENT "Making the ${size}x${size} icon of the browser build"
+    VERBATIM)
+  list(APPEND web_icon_outputs ${icon})
+endforeach()
+add_custom_target(verbora_web_icons DEPENDS ${web_icon_outputs})

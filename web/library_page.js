@@ -13,7 +13,7 @@ mergeInto(LibraryManager.library, {
   },
   // One queued event: [type, a, b, c, key]; 0 when there is none.
   verbora_page_next_event: function (numbers, key, keySize) {
-    var event = Module.verbora.events.shift();
+    var event = Module.verbora.nextEvent();
     if (!event) return 0;
     HEAP32[numbers >> 2] = event[1] | 0;
     HEAP32[(numbers >> 2) + 1] = event[2] | 0;
@@ -38,6 +38,12 @@ mergeInto(LibraryManager.library, {
   },
   verbora_page_ended: function () {
     Module.verbora.ended();
+  },
+  verbora_page_text_wanted: function (wanted) {
+    Module.verbora.textWanted(wanted !== 0);
+  },
+  verbora_page_drew_text: function (text, size) {
+    Module.verbora.drewText(HEAPU8.subarray(text, text + size));
   },
 
   // The FM driver's worker (src/platform/page/worker_transport.cpp).

@@ -44,6 +44,7 @@
   var rate = 49716;
   var block = 0;
   var blockFrames = 0;
+  var paused = false;  // the page's tab is hidden: the song holds its place
 
   Module.driverStatus = function (value) {
     postMessage({ status: value });
@@ -60,7 +61,7 @@
   }
 
   function pace() {
-    if (timer || !_verbora_driver_active()) return;
+    if (paused || timer || !_verbora_driver_active()) return;
     last = performance.now();
     timer = setInterval(tick, 20);
   }
@@ -99,6 +100,13 @@
       audioPort.postMessage({ rate: rate });
     } else if (message.call) {
       call(message.call);
+    } else if ('paused' in message) {
+      paused = message.paused;
+      if (paused && timer) {
+        clearInterval(timer);
+        timer = 0;
+      }
+      pace();
     }
   }
 

@@ -154,10 +154,12 @@ void editLine(platform::String &text, int x, int y, int backgroundColour, int li
     MoveTo(x, y);
     drawCursor(backgroundColour);
     game::dropTypeAhead();  // with the comforts on, the line starts empty
+    TextWanted(true);
     for (;;) {
         char key = ReadKey();
         int n = static_cast<int>(text.size());
         if (key == enterKey) {
+            TextWanted(false);
             eraseCursor(backgroundColour);
             return;
         }

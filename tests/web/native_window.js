@@ -36,7 +36,8 @@ function startXvfb() {
 
 class NativeWindow {
   // A copy of GAME-DIR with lexigame started in it on WORDS.
-  static async start(gameDir, words, seed) {
+  // ENV: more of the game's environment (an audio driver for the music).
+  static async start(gameDir, words, seed, env = {}) {
     const self = new NativeWindow();
     self.dir = fs.mkdtempSync(path.join(os.tmpdir(), 'verbora-window-'));
     for (const name of fs.readdirSync(gameDir)) {
@@ -47,7 +48,7 @@ class NativeWindow {
     self.log = path.join(self.dir, 'bench.log');
     self.env = { ...process.env, DISPLAY: self.xvfb.display, VERBORA_SCALE: '1',
       VERBORA_SEED: seed, VERBORA_BENCH_LOG: self.log, SDL_AUDIODRIVER: 'dummy',
-      ASAN_OPTIONS: 'detect_leaks=0' };
+      ASAN_OPTIONS: 'detect_leaks=0', ...env };
     delete self.env.VERBORA_SCRIPT;
     self.game = spawn(path.join(self.dir, 'lexigame'), words,
       { cwd: self.dir, env: self.env, stdio: 'ignore' });

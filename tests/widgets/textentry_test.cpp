@@ -7,7 +7,10 @@
 #include <string>
 
 #include "dialogs_fixture.h"
+#include "platform/backend/backend.h"
+#include "platform/boot/testing.h"
 #include "platform/dos/console.h"
+#include "platform/dos/machine.h"
 #include "words/ask.h"
 
 namespace {
@@ -78,6 +81,41 @@ TEST_F(TextEntryTest, LimitZeroReadsNothing) {
     widgets::editLine(text, 100, 100, White, 0);
     EXPECT_TRUE(text.empty());
     EXPECT_EQ(GetPixel(100, 100), White);
+}
+
+// A backend that hears when typed text is wanted, with the keys still
+// waiting at that moment; its keys are the ones the test queued.
+struct TypingBackend : platform::detail::Backend {
+    std::vector<std::pair<bool, std::size_t>> *heard;
+    explicit TypingBackend(std::vector<std::pair<bool, std::size_t>> *calls) : heard(calls) {}
+    int openScreen(std::string &) override { return grOk; }
+    void closeScreen() override {}
+    void emptyPoll() override { platform::detail::keyBuffer().push_back(13); }
+    void delay(unsigned) override {}
+    uint64_t clockMs() override { return 0; }
+    bool virtualTime() const override { return true; }
+    void textWanted(bool wanted) override {
+        heard->push_back({wanted, platform::detail::keyBuffer().size()});
+    }
+};
+
+// The page opens its on-screen keyboard while the line editor reads keys:
+// it hears before the first key is read and after Enter, and never when
+// the limit leaves nothing to type.
+TEST_F(TextEntryTest, TheBackendHearsWhileTypedTextIsWanted) {
+    startEditor("");
+    std::vector<std::pair<bool, std::size_t>> heard;
+    platform::detail::setBackend(std::make_unique<TypingBackend>(&heard));
+    for (char key : {'a', 'b', '\r'}) platform::detail::keyBuffer().push_back(key);
+    platform::String text;
+    widgets::editLine(text, 100, 100, White, 4);
+    EXPECT_EQ(text.str(), "ab");
+    std::vector<std::pair<bool, std::size_t>> expected = {{true, 3}, {false, 0}};
+    EXPECT_EQ(heard, expected);
+    heard.clear();
+    widgets::editLine(text, 100, 100, White, 0);
+    EXPECT_TRUE(heard.empty());
+    platform::testing::startScript("");
 }
 
 TEST_F(TextEntryTest, CursorShowsUntilTheLineIsFull) {

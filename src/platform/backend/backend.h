@@ -43,6 +43,9 @@ public:
     virtual void cursorShown(bool) {}
     virtual void warpPointer(int, int) {}
     virtual void consoleLine(std::string_view) {}
+    // The program waits for a line of typed text, or no longer does (the
+    // page shows its on-screen keyboard meanwhile).
+    virtual void textWanted(bool) {}
     // Halt is on its way: let go of windows and devices.
     virtual void shutdown() {}
 };

@@ -135,6 +135,10 @@ void Delay(unsigned milliseconds) {
     detail::backend().delay(milliseconds);
 }
 
+void TextWanted(bool wanted) {
+    detail::backend().textWanted(wanted);
+}
+
 void Sound(unsigned hertz) {
     setSpeaker(hertz);
 }

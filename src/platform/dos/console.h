@@ -16,6 +16,9 @@ bool KeyPressed();
 // the key goes to whichever poll comes next instead of the one that waited.
 bool KeyPressedBeforeIdle();
 char ReadKey();  // one byte; an extended key gives 0, then its scan code
+// A line editor starts (true) or ends (false) reading typed text; the page
+// holds an on-screen keyboard open meanwhile. Keys come through ReadKey as ever.
+void TextWanted(bool wanted);
 
 void Delay(unsigned milliseconds);
 void Sound(unsigned hertz);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform::detail {
 
@@ -14,6 +15,11 @@ struct ScreenHost {
     void (*close)() = nullptr;
 };
 void setScreenHost(ScreenHost host);
+
+// Hears every text OutText and OutTextXY draw, in drawing order (the page
+// repeats them for a screen reader); nullptr: nobody listens.
+using TextListener = void (*)(std::string_view text);
+void setTextListener(TextListener listener);
 
 // Everything of the graphics layer back to its state at program start:
 // not initialised, driver unregistered, no forced failures, screen cleared,

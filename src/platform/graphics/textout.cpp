@@ -8,6 +8,7 @@
 
 #include "platform/graphics/fonts_internal.h"
 #include "platform/graphics/graph.h"
+#include "platform/graphics/graph_host.h"
 #include "platform/graphics/graph_internal.h"
 
 namespace platform::detail {
@@ -177,7 +178,13 @@ void drawGlyph(const GlyphPen &pen, const Metrics &m, char c, Offset origin) {
     }
 }
 
+TextListener &textListener() {
+    static TextListener listener = nullptr;
+    return listener;
+}
+
 void drawText(int x, int y, std::string_view text) {
+    if (textListener()) textListener()(text);
     Metrics m = currentMetrics();
     Offset origin = justifiedOrigin(m, widthOf(m, text));
     GlyphPen pen(x, y, settings().direction == VertDir);
@@ -191,6 +198,10 @@ void drawText(int x, int y, std::string_view text) {
 }
 
 }  // namespace
+
+void setTextListener(TextListener listener) {
+    textListener() = listener;
+}
 
 void resetTextSettings() {
     settings() = TextSettings{};

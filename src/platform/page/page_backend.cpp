@@ -8,6 +8,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/graphics/graph.h"
+#include "platform/graphics/graph_host.h"
 #include "platform/graphics/screen.h"
 #include "platform/page/page.h"
 
@@ -23,6 +24,9 @@ void verbora_page_speaker(unsigned hertz);
 void verbora_page_cursor(int shown);
 void verbora_page_console(const char *line);
 void verbora_page_ended();
+void verbora_page_text_wanted(int wanted);
+// A text the game drew (code page 437 bytes), for the page's live region.
+void verbora_page_drew_text(const char *text, int size);
 }
 
 namespace platform::detail {
@@ -39,7 +43,13 @@ constexpr int idlePollsBeforeLongWait = 50;
 class PageBackend : public Backend {
 public:
     // The page's FM driver is its worker.
-    PageBackend() { setResidentTransport(makeWorkerTransport()); }
+    PageBackend() {
+        setResidentTransport(makeWorkerTransport());
+        setTextListener([](std::string_view text) {
+            verbora_page_drew_text(text.data(), static_cast<int>(text.size()));
+        });
+    }
+    ~PageBackend() override { setTextListener(nullptr); }
 
     int openScreen(std::string &) override {
         verbora_page_open();
@@ -100,6 +110,7 @@ public:
         std::string text(line);
         verbora_page_console(text.c_str());
     }
+    void textWanted(bool wanted) override { verbora_page_text_wanted(wanted ? 1 : 0); }
     void shutdown() override {
         present();
         verbora_page_ended();
