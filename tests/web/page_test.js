@@ -148,6 +148,28 @@ async function boardGameByTouch(page, askedPlayers = true) {
   await tap(page, 308, 372);  // OK
 }
 
+// The answer of CLUE, from the shipped word lists (entries of word, then
+// clue, each line ended by CR LF).
+function answerFor(clue) {
+  const fs = require('fs');
+  const path = require('path');
+  const folder = path.join(__dirname, '..', '..', 'assets', 'words');
+  for (const name of fs.readdirSync(folder)) {
+    const lines = fs.readFileSync(path.join(folder, name), 'latin1').split(/\r\n?|\n/);
+    for (let i = 0; i + 1 < lines.length; i += 2) {
+      if (lines[i + 1] === clue && lines[i]) return lines[i];
+    }
+  }
+  throw new Error(`no word list has the clue "${clue}"`);
+}
+
+// The clue of the question the live region heard last.
+function heardClue(lines) {
+  const asked = lines.filter((line) => /crossword clue: /.test(line)).pop();
+  assert.ok(asked, `the live region holds the question: ${JSON.stringify(lines.slice(-8))}`);
+  return asked.replace(/^.*crossword clue: /, '');
+}
+
 const cases = {};
 for (const name of ['phone-portrait', 'phone-landscape', 'tablet']) {
   cases[name] = async (browser) => {
@@ -157,11 +179,16 @@ for (const name of ['phone-portrait', 'phone-landscape', 'tablet']) {
     await boardGameByTouch(page);
     await tap(page, 167, 357);  // Roll: a typed question
     const question = await heardLines(page);
-    assert.ok(question.some((line) => /crossword clue: Present as a/.test(line)),
-      `the live region holds the question: ${JSON.stringify(question.slice(-8))}`);
+    // A clue too long for its line goes on on the next one.
+    const clueAt = question.findIndex((line) => /crossword clue: /.test(line));
+    let clue = heardClue(question);
+    if (clueAt >= 0 && question[clueAt + 1] && !/^Type in/.test(question[clueAt + 1])) {
+      try { answerFor(clue); } catch (error) { clue += ' ' + question[clueAt + 1]; }
+    }
+    const answer = answerFor(clue);
     assert.ok(question.includes('Type in your answer and hit return to continue'), 'and the prompt');
-    await typeLikeAPhone(page, [{ text: 'g' }, { text: 'x' }, { erase: true }, { text: 'i' },
-      { compose: 've' }]);
+    await typeLikeAPhone(page, [{ text: answer[0] }, { text: 'x' }, { erase: true },
+      { text: answer[1] }, { compose: answer.slice(2) }]);
     const verdict = (await heardLines(page)).slice(-4);
     assert.ok(verdict.includes('Correct') && !verdict.includes('Incorrect the answer is'),
       `judged Correct: ${JSON.stringify(verdict)}`);
@@ -304,9 +331,12 @@ cases.again = async (browser) => {
   await tap(page, 190, 292);  // "1": multiple choice, as by default
   await tap(page, 167, 357);  // Roll
   const said = (await heardLines(page)).join(' ');
-  assert.ok(/Four letter word, crossword clue: Present as a gift 1\. gaze 2\. give 3\. trim 4\. lose/.test(said),
-    `the question and its four choices in the live region: ${said.slice(-200)}`);
-  await page.keyboard.press('2');
+  const asked = [...said.matchAll(
+    /crossword clue: ((?:(?!crossword clue: ).)+?) 1\. ([a-z]{4}) 2\. ([a-z]{4}) 3\. ([a-z]{4}) 4\. ([a-z]{4}) /g)].pop();
+  assert.ok(asked, `the question and its four choices in the live region: ${said.slice(-200)}`);
+  const right = asked.slice(2, 6).indexOf(answerFor(asked[1]));
+  assert.ok(right >= 0, `the right answer among the choices heard: ${asked[0]}`);
+  await page.keyboard.press(String(right + 1));
   await settled(page);
   await tap(page, 322, 437);  // OK under "Correct"
   await page.keyboard.press('q');  // "Do you want to Quit?"
