@@ -8,6 +8,8 @@
 // The first pair is the left and right bearing; " R" lifts the pen. Long
 // records may continue on the following lines. The files hold ASCII 32-127
 // in order; we keep 32-126 and add a fallback box.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -92,6 +94,33 @@ void measureCapitals(Font &font) {
     }
 }
 
+// Advances of the Small font that differ from its Hershey face: the hyphen
+// and the angle brackets are narrowed to a short dash and a chevron (the
+// face's are as wide as a capital M, so "->" ran into the text after it), and
+// f, r, t, v, x, M, T and W get a little more room, so that at the small sizes,
+// where every glyph keeps a clear column, written bold as well, they do not
+// touch their neighbours; m, wider than two n, is brought to the spacing of
+// the other letters.
+void adjustSmallFont(Font &font) {
+    struct Advance {
+        char c;
+        int advance;
+    };
+    constexpr Advance advances[] = {{'-', 14}, {'<', 14}, {'>', 14}, {'M', 26}, {'T', 18},
+                                    {'W', 26},  {'f', 14},  {'m', 26},  {'r', 15}, {'t', 14},
+                                    {'v', 18},  {'x', 18}};
+    for (const Advance &a : advances) {
+        Glyph &g = font.glyphs[a.c - 32];
+        double centre = (g.left + g.right) / 2.0;
+        double squeeze = std::min(1.0, static_cast<double>(a.advance) / (g.right - g.left));
+        for (Point &p : g.points) {
+            if (p.x != kPenUp) p.x = static_cast<int>(std::lround(centre + (p.x - centre) * squeeze));
+        }
+        g.left = static_cast<int>(std::lround(centre - a.advance / 2.0));
+        g.right = g.left + a.advance;
+    }
+}
+
 // A box from a little above the x-height to the baseline, as wide as an "n".
 Glyph fallbackBox(const Font &font) {
     const Glyph &n = font.glyphs['n' - 32];
@@ -119,6 +148,7 @@ bool loadFont(const std::string &path, Font &font) {
         return false;
     }
     measureCapitals(font);
+    if (font.number == 2) adjustSmallFont(font);
     font.glyphs.push_back(fallbackBox(font));
     return true;
 }
