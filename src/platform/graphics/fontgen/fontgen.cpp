@@ -1,7 +1,9 @@
 // Build-time converter: reads Hershey fonts in James Hurt's .jhf format and
 // writes them as C++ tables of platform::detail::StrokeFont.
 //
-// Usage: fontgen OUTPUT.cpp NUMBER NAME FILE.jhf [NUMBER NAME FILE.jhf ...]
+// Usage: fontgen OUTPUT.cpp [--digits NUMBER FILE.jhf] NUMBER NAME FILE.jhf ...
+//
+// --digits draws the digits of font NUMBER from another Hershey face.
 //
 // A .jhf file holds one glyph a record: a 5-column glyph number, a 3-column
 // count of coordinate pairs, then the pairs as characters offset from 'R'.
@@ -133,21 +135,50 @@ Glyph fallbackBox(const Font &font) {
     return box;
 }
 
-bool loadFont(const std::string &path, Font &font) {
+bool readGlyphs(const std::string &path, std::vector<Glyph> &glyphs) {
     std::ifstream in(path);
     if (!in) {
         std::cerr << "fontgen: cannot read " << path << "\n";
         return false;
     }
     std::string record;
-    while (static_cast<int>(font.glyphs.size()) < kAsciiGlyphs && readRecord(in, record)) {
-        font.glyphs.push_back(parseGlyph(record));
+    while (static_cast<int>(glyphs.size()) < kAsciiGlyphs && readRecord(in, record)) {
+        glyphs.push_back(parseGlyph(record));
     }
-    if (static_cast<int>(font.glyphs.size()) < kAsciiGlyphs) {
+    if (static_cast<int>(glyphs.size()) < kAsciiGlyphs) {
         std::cerr << "fontgen: " << path << " holds fewer than 95 glyphs\n";
         return false;
     }
+    return true;
+}
+
+// The digits of another face, set on this font's baseline and shrunk a
+// little towards the middle of the capitals: the Gothic face's own digits
+// read as arrows and hooks inside the board's token discs, and at full
+// height they touch the discs' rims.
+void replaceDigits(Font &font, const std::vector<Glyph> &from) {
+    constexpr double shrink = 0.8;
+    double middle = (font.capTop + font.baseline) / 2.0;
+    for (char c = '0'; c <= '9'; ++c) {
+        Glyph g = from[c - 32];
+        double centre = (g.left + g.right) / 2.0;
+        for (Point &p : g.points) {
+            if (p.x == kPenUp) continue;
+            p.x = static_cast<int>(std::lround(centre + (p.x - centre) * shrink));
+            p.y = static_cast<int>(std::lround(middle + (p.y - middle) * shrink));
+        }
+        font.glyphs[c - 32] = g;
+    }
+}
+
+bool loadFont(const std::string &path, const std::string &digits, Font &font) {
+    if (!readGlyphs(path, font.glyphs)) return false;
     measureCapitals(font);
+    if (!digits.empty()) {
+        std::vector<Glyph> from;
+        if (!readGlyphs(digits, from)) return false;
+        replaceDigits(font, from);
+    }
     if (font.number == 2) adjustSmallFont(font);
     font.glyphs.push_back(fallbackBox(font));
     return true;
@@ -178,16 +209,24 @@ void writeFont(std::ostream &out, const Font &font, int index) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 5 || (argc - 2) % 3 != 0) {
-        std::cerr << "usage: fontgen OUTPUT.cpp NUMBER NAME FILE.jhf ...\n";
+    int first = 2, digitsFont = -1;
+    std::string digits;
+    if (argc > 4 && std::string(argv[2]) == "--digits") {
+        digitsFont = std::atoi(argv[3]);
+        digits = argv[4];
+        first = 5;
+    }
+    if (argc < first + 3 || (argc - first) % 3 != 0) {
+        std::cerr << "usage: fontgen OUTPUT.cpp [--digits NUMBER FILE.jhf] NUMBER NAME FILE.jhf "
+                     "...\n";
         return 2;
     }
     std::vector<Font> fonts;
-    for (int i = 2; i + 2 < argc; i += 3) {
+    for (int i = first; i + 2 < argc; i += 3) {
         Font font;
         font.number = std::atoi(argv[i]);
         font.name = argv[i + 1];
-        if (!loadFont(argv[i + 2], font)) return 1;
+        if (!loadFont(argv[i + 2], font.number == digitsFont ? digits : "", font)) return 1;
         fonts.push_back(font);
     }
     std::ostringstream out;
