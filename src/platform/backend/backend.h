@@ -43,6 +43,10 @@ public:
     virtual void cursorShown(bool) {}
     virtual void warpPointer(int, int) {}
     virtual void consoleLine(std::string_view) {}
+    // Halt ends the program with a non-zero exit code: a backend that showed
+    // the game to a player shows them the failure's console lines and waits
+    // until they close it. Called before shutdown.
+    virtual void failed() {}
     // Halt is on its way: let go of windows and devices.
     virtual void shutdown() {}
 };
