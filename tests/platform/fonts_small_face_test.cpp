@@ -28,13 +28,16 @@ struct Style {
 };
 
 // The sizes at which the game writes small text: size 4 (small buttons,
-// score panel, prompts), size 5 (buttons, prompts, pages) and size 6 at 5/4
-// (the setup dialogs' options and markers), and size 5 bold (button labels).
+// score panel, prompts), size 5 (buttons, prompts, pages), size 6 at 5/4 (the
+// setup dialogs' options and markers) and size 6 (dialogs, headings), and
+// sizes 5 and 6 bold (button labels, dialog texts).
 const Style kStyles[] = {
     {"size 4", 4, 0, 0, 0, 0, false},
     {"size 5", 5, 0, 0, 0, 0, false},
     {"size 6 at 5/4", 6, 5, 4, 5, 4, false},
+    {"size 6", 6, 0, 0, 0, 0, false},
     {"size 5 bold", 5, 0, 0, 0, 0, true},
+    {"size 6 bold", 6, 0, 0, 0, 0, true},
 };
 
 void select(const Style &s) {
@@ -126,7 +129,7 @@ protected:
 };
 
 // The dot of i and j is a part of its own, above its stem, with a clear row
-// between them, at sizes 4 and 5 alike.
+// between them, at every small size.
 TEST_F(SmallFaceTest, TheDotsOfIAndJStandClearAboveTheirStems) {
     for (const Style &style : kStyles) {
         if (style.bold) continue;
@@ -155,10 +158,9 @@ TEST_F(SmallFaceTest, TheDotsOfIAndJStandClearAboveTheirStems) {
     }
 }
 
-// Letters keep their counters open: the bowls of a, e and s, the arms of k.
-// At size 4 each has the rows of a letter of its kind: e and a have a row
-// with ink on both sides of a gap (the open bowl), k a row with its stem and
-// an arm apart.
+// Letters keep their counters open: the bowls of a, e, o and g and the arms
+// of k each leave a row with ink on both sides of a gap, and no letter breaks
+// into pieces.
 TEST_F(SmallFaceTest, BowlsAndArmsKeepAGapInside) {
     for (const Style &style : kStyles) {
         if (style.bold) continue;
@@ -240,9 +242,12 @@ TEST_F(SmallFaceTest, TheGameTextsKeepTheirLettersApart) {
         {1, "   4 (<-) moves the mouse left"},
         {2, "->"},
         {2, "Multiple Choice"},
-        {3, "Players"},
-        {3, "SetUp"},
-        {3, "Questions"},
+        {4, "Players"},
+        {4, "SetUp"},
+        {4, "Questions"},
+        {5, "Click the OK button to continue"},
+        {5, "Do you want to Use Sound Blaster?"},
+        {3, "Change Categories"},
     };
     for (const Text &t : texts) {
         const Style &style = kStyles[t.style];

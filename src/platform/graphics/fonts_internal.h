@@ -46,8 +46,9 @@ const StrokeFont &defaultFontFace();
 constexpr int SmallFaceNumber = -1;
 const StrokeFont &smallFace();
 
-// The Small font is drawn in the small face from its native size up to this
-// factor of it, in either direction; larger sizes keep its stroked outlines.
-constexpr double smallFaceLargest = 4.0 / 3.0;
+// The Small font is drawn in the small face from its native size (size 4)
+// up to this factor of it (size 6), in either direction; larger sizes keep
+// its stroked outlines.
+constexpr double smallFaceLargest = 5.0 / 3.0;
 
 }  // namespace platform::detail

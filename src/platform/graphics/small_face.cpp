@@ -1,4 +1,4 @@
-// The small face: the Small font's glyphs as drawn at its smallest sizes.
+// The small face: the Small font's glyphs at its small sizes (4 to 6).
 //
 // Scaled-down outlines of a face drawn for large sizes put several strokes on
 // the same few pixels. These glyphs are drawn on the pixel grid of the Small
@@ -100,7 +100,7 @@ constexpr std::array<std::string_view, strokeGlyphCount> kStrokes = {
     "0,-6 0,0|0,-3 1,-4 3,-4 4,-3 4,0",                      // h
     "0,-4 0,0|0,-6",                                         // i
     "1,-4 1,1 0,2|1,-6",                                     // j
-    "0,-6 0,0|3,-4 1,-2 3,0",                                // k
+    "0,-6 0,0|3,-4 1,-2 3,0|0,-2 1,-2",                      // k
     "0,-6 0,0",                                              // l
     "0,0 0,-4|0,-3 1,-4 2,-4 3,-3 3,0|3,-3 4,-4 5,-4 6,-3 6,0",  // m
     "0,-4 0,0|0,-3 1,-4 3,-4 4,-3 4,0",                      // n
