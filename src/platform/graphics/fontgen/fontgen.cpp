@@ -108,7 +108,7 @@ void adjustSmallFont(Font &font) {
         char c;
         int advance;
     };
-    constexpr Advance advances[] = {{'-', 14}, {'<', 14}, {'>', 14}, {'M', 26}, {'T', 18},
+    constexpr Advance advances[] = {{'-', 15}, {'<', 15}, {'>', 15}, {'M', 26}, {'T', 18},
                                     {'W', 26},  {'f', 14},  {'m', 26},  {'r', 15}, {'t', 14},
                                     {'v', 18},  {'x', 18}};
     for (const Advance &a : advances) {
