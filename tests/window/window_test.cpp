@@ -447,7 +447,13 @@ TEST_F(WindowGame, AFatalReportStaysOnTheScreenUntilThePlayerClosesIt) {
     }
     ASSERT_FALSE(box.empty()) << "no box shows the failure";
     EXPECT_FALSE(endsWithin(1)) << "the game ended while its report was shown";
-    EXPECT_EQ(support::fileText(dir / "console.txt"), "Can not load board, aborting ...\n");
+    // Standard error has the report as before, once, first (a sanitizer's
+    // summary may follow it at the end).
+    auto firstLine = [&] {
+        std::string text = support::fileText(dir / "console.txt");
+        return text.substr(0, text.find('\n') + 1);
+    };
+    EXPECT_EQ(firstLine(), "Can not load board, aborting ...\n");
     // Its one button, OK, sits centred under the text; the box takes a click
     // on a button the pointer has moved onto.
     command("xdotool mousemove --window " + box + " 120 70");
@@ -455,7 +461,9 @@ TEST_F(WindowGame, AFatalReportStaysOnTheScreenUntilThePlayerClosesIt) {
     command("xdotool click 1");
     ASSERT_TRUE(endsWithin(5)) << "closing the box did not end the game";
     EXPECT_EQ(status_, 1);
-    EXPECT_EQ(support::fileText(dir / "console.txt"), "Can not load board, aborting ...\n");
+    std::string text = support::fileText(dir / "console.txt");
+    EXPECT_EQ(firstLine(), "Can not load board, aborting ...\n");
+    EXPECT_EQ(text.find("Can not load board", 1), std::string::npos) << text;
 }
 
 // The X server going away (stopped, the session ended) ends the game at
