@@ -32,12 +32,9 @@ struct Style {
 // setup dialogs' options and markers) and size 6 (dialogs, headings), and
 // sizes 5 and 6 bold (button labels, dialog texts).
 const Style kStyles[] = {
-    {"size 4", 4, 0, 0, 0, 0, false},
-    {"size 5", 5, 0, 0, 0, 0, false},
-    {"size 6 at 5/4", 6, 5, 4, 5, 4, false},
-    {"size 6", 6, 0, 0, 0, 0, false},
-    {"size 5 bold", 5, 0, 0, 0, 0, true},
-    {"size 6 bold", 6, 0, 0, 0, 0, true},
+    {"size 4", 4, 0, 0, 0, 0, false},        {"size 5", 5, 0, 0, 0, 0, false},
+    {"size 6 at 5/4", 6, 5, 4, 5, 4, false}, {"size 6", 6, 0, 0, 0, 0, false},
+    {"size 5 bold", 5, 0, 0, 0, 0, true},    {"size 6 bold", 6, 0, 0, 0, 0, true},
 };
 
 void select(const Style &s) {
@@ -257,8 +254,8 @@ TEST_F(SmallFaceTest, TheGameTextsKeepTheirLettersApart) {
             for (std::size_t j = i + 1; j < std::min(text.size(), i + 3); ++j) {
                 int shift = penAt(text, j) - penAt(text, i);
                 EXPECT_FALSE(touch(glyphInk(style, text[i]), glyphInk(style, text[j]), shift))
-                    << style.name << " \"" << text << "\": '" << text[i] << "' touches '"
-                    << text[j] << "'";
+                    << style.name << " \"" << text << "\": '" << text[i] << "' touches '" << text[j]
+                    << "'";
             }
         }
     }

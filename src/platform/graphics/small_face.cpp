@@ -24,6 +24,7 @@ namespace platform::detail {
 namespace {
 
 // ASCII 32 to 126, then the box drawn for every other byte.
+// clang-format off
 constexpr std::array<std::string_view, strokeGlyphCount> kStrokes = {
     "",                                                      // space
     "0,-6 0,-2|0,0",                                         // !
@@ -122,6 +123,7 @@ constexpr std::array<std::string_view, strokeGlyphCount> kStrokes = {
     "0,-2 1,-3 2,-3 3,-2 4,-2 5,-3",                         // ~
     "0,-4 4,-4 4,0 0,0 0,-4",                                // any other byte
 };
+// clang-format on
 
 struct BuiltFace {
     std::vector<StrokeGlyph> glyphs;
@@ -141,7 +143,8 @@ void parseGlyph(std::string_view text, std::vector<StrokePoint> &points) {
         while (!stroke.empty()) {
             std::size_t blank = stroke.find(' ');
             std::string_view pair = stroke.substr(0, blank);
-            stroke = blank == std::string_view::npos ? std::string_view() : stroke.substr(blank + 1);
+            stroke =
+                blank == std::string_view::npos ? std::string_view() : stroke.substr(blank + 1);
             if (pair.empty()) continue;
             std::size_t comma = pair.find(',');
             std::string x(pair.substr(0, comma)), y(pair.substr(comma + 1));

@@ -69,9 +69,9 @@ int clampedPixels(double value) {
 struct Metrics {
     const StrokeFont *face;  // the font's advances
     double scaleX, scaleY;
-    int cell;    // fixed advance of the default font; 0 for stroked fonts
-    int height;  // TextHeight
-    int ascent;  // top of the text to the baseline
+    int cell;                  // fixed advance of the default font; 0 for stroked fonts
+    int height;                // TextHeight
+    int ascent;                // top of the text to the baseline
     const StrokeFont *shapes;  // the glyphs drawn: the font's own or the small face
     double shapeX, shapeY;
 };

@@ -452,8 +452,8 @@ private:
     int idlePolls_ = 0;
     detail::Wake lastWake_;
     bool inputJustFound_ = false;
-    bool shownWindow_ = false;   // a window was open in this run
-    std::string failure_;        // console lines since the last input poll
+    bool shownWindow_ = false;  // a window was open in this run
+    std::string failure_;       // console lines since the last input poll
     SpeakerStream speaker_;
     BenchLog bench_;
 };

@@ -108,15 +108,16 @@ void adjustSmallFont(Font &font) {
         char c;
         int advance;
     };
-    constexpr Advance advances[] = {{'-', 15}, {'<', 15}, {'>', 15}, {'M', 26}, {'T', 18},
-                                    {'W', 26},  {'f', 14},  {'m', 26},  {'r', 15}, {'t', 14},
-                                    {'v', 18},  {'x', 18}};
+    constexpr Advance advances[] = {{'-', 15}, {'<', 15}, {'>', 15}, {'M', 26},
+                                    {'T', 18}, {'W', 26}, {'f', 14}, {'m', 26},
+                                    {'r', 15}, {'t', 14}, {'v', 18}, {'x', 18}};
     for (const Advance &a : advances) {
         Glyph &g = font.glyphs[a.c - 32];
         double centre = (g.left + g.right) / 2.0;
         double squeeze = std::min(1.0, static_cast<double>(a.advance) / (g.right - g.left));
         for (Point &p : g.points) {
-            if (p.x != kPenUp) p.x = static_cast<int>(std::lround(centre + (p.x - centre) * squeeze));
+            if (p.x != kPenUp)
+                p.x = static_cast<int>(std::lround(centre + (p.x - centre) * squeeze));
         }
         g.left = static_cast<int>(std::lround(centre - a.advance / 2.0));
         g.right = g.left + a.advance;
