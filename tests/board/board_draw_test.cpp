@@ -233,6 +233,26 @@ TEST_F(BoardDrawTest, TokensAreYellowRimmedDiscsWithTheirNumerals) {
     }
 }
 
+// Every numeral stands inside its disc with a clear ring of the disc's colour
+// between it and the yellow rim, so the digit reads on its own.
+TEST_F(BoardDrawTest, TokenNumeralsStandClearOfTheRim) {
+    setScreenViewport();
+    for (uint8_t player = 1; player <= 4; ++player) {
+        PointType c = tokenAt(1, player);
+        drawToken(player);
+        Ink drawn = numeralInk(c);
+        EXPECT_LT(drawn.left, drawn.right) << "no numeral on token " << int(player);
+        // The rim is the ring at radius 15; the ring from 13 to 14 is clear.
+        for (int dy = -15; dy <= 15; ++dy)
+            for (int dx = -15; dx <= 15; ++dx) {
+                int d = dx * dx + dy * dy;
+                if (d < 13 * 13 || d >= 14 * 14) continue;
+                EXPECT_NE(screenAt(c.x + dx, c.y + dy), platform::Yellow)
+                    << "token " << int(player) << " at " << dx << "," << dy;
+            }
+    }
+}
+
 TEST_F(BoardDrawTest, PlayerTwosNumeralSitsOnePixelFurtherLeft) {
     setScreenViewport();
     struct Case {

@@ -166,7 +166,8 @@ TEST_F(BoardGameTest, RollMovesTheCurrentPlayersTokenByTheDie) {
     // The command screen before the roll: buttons, hint line, player 2 in yellow.
     Snapshot shot = readSnapshot("roll.png");
     ASSERT_TRUE(shot.read);
-    EXPECT_EQ(shot.at(panelLeft + 35 + 30, panelTop + 195 + 12) != 0, true);
+    // The "Roll" button's face, left of its label.
+    EXPECT_EQ(shot.at(panelLeft + 35 + 5, panelTop + 195 + 12), 7);
     bool yellowName = false, whiteHint = false;
     for (int x = panelLeft + 290; x < panelLeft + 350; ++x)
         for (int y = panelTop + 70; y < panelTop + 82; ++y) yellowName |= shot.at(x, y) == 14;

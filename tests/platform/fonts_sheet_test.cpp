@@ -166,5 +166,42 @@ TEST(FontSheet, TheGameScreensTexts) {
     detail::resetFontRegistrations();
 }
 
+// The small face, every printable character, at sizes 4, 5 and 6: black on
+// white as the game's dialogs write it, for docs/small-face.png.
+TEST(FontSheet, TheSmallFaceAtItsSizes) {
+    detail::resetFontRegistrations();
+    ASSERT_EQ(RegisterBGIfont(SmallFontProc()), SmallFont);
+    RegisterBGIdriver(EgaVgaDriverProc());
+    int driver = VGA, mode = VGAHi;
+    InitGraph(driver, mode, "");
+    ASSERT_EQ(GraphResult(), grOk);
+    SetFillStyle(SolidFill, White);
+    Bar(0, 0, 639, 479);
+    std::string rows[3];
+    for (int c = 32; c <= 126; ++c) rows[(c - 32) / 32] += static_cast<char>(c);
+    int y = 8;
+    for (int size = 4; size <= 6; ++size) {
+        SetTextStyle(DefaultFont, HorizDir, 1);
+        SetTextJustify(LeftText, TopText);
+        SetColor(Blue);
+        OutTextXY(8, y, "size " + std::to_string(size));
+        y += 14;
+        SetTextStyle(SmallFont, HorizDir, size);
+        SetColor(Black);
+        for (const std::string &row : rows) {
+            OutTextXY(8, y, row);
+            y += TextHeight(row) * 2 + 4;
+        }
+        OutTextXY(8, y, "Click a box with the left mouse button");
+        y += TextHeight("C") * 2 + 4;
+        OutTextXY(8, y, "Christina Wilhelmina Multi Violet -> Bell-shaped");
+        y += TextHeight("C") * 2 + 12;
+    }
+    EXPECT_LT(y, 480);
+    EXPECT_TRUE(screen::writePng("small_face_sheet.png"));
+    CloseGraph();
+    detail::resetFontRegistrations();
+}
+
 }  // namespace
 }  // namespace platform

@@ -410,6 +410,62 @@ TEST_F(WindowGame, WindowEventsThatChangeNothingPresentNothing) {
     EXPECT_GT(presents(), before);
 }
 
+// A failure that ends the game still goes to standard error as it always
+// did, and the player, who may have started the game from the desktop and
+// never sees a terminal, gets it in a box that stays until they close it;
+// only then does the game end, with the failure's status.
+TEST_F(WindowGame, AFatalReportStaysOnTheScreenUntilThePlayerClosesIt) {
+    fs::remove(dir / "voc1.pic");
+    start(2);
+    key("o");
+    settle();
+    clickAt(120, 424);  // "Board Game": the board picture is loaded, and is missing
+    // The box: a window of that name smaller than the game's picture, shown
+    // and still there a moment later (SDL may put up a first one and take it
+    // down again; the game's own window is gone with its graphics, and the X
+    // server may give the box the same id).
+    auto shownBox = [&] {
+        std::istringstream windows(command("xwininfo -root -children"));
+        for (std::string line; std::getline(windows, line);) {
+            std::istringstream words(line);
+            std::string id, name, size;
+            words >> id >> name >> size >> size;
+            if (name != "\"Verbora\":" || std::atoi(size.c_str()) >= 640) continue;
+            if (command("xwininfo -id " + id).find("IsViewable") != std::string::npos) return id;
+        }
+        return std::string();
+    };
+    std::string box;
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string seen = shownBox();
+        std::this_thread::sleep_for(500ms);
+        if (!seen.empty() && shownBox() == seen) {
+            box = seen;
+            break;
+        }
+    }
+    ASSERT_FALSE(box.empty()) << "no box shows the failure";
+    EXPECT_FALSE(endsWithin(1)) << "the game ended while its report was shown";
+    // Standard error has the report as before, once, first (a sanitizer's
+    // summary may follow it at the end).
+    auto firstLine = [&] {
+        std::string text = support::fileText(dir / "console.txt");
+        return text.substr(0, text.find('\n') + 1);
+    };
+    EXPECT_EQ(firstLine(), "Can not load board, aborting ...\n");
+    // Its one button, OK, sits centred under the text; the box takes a click
+    // on a button the pointer has moved onto.
+    command("xdotool mousemove --window " + box + " 120 70");
+    command("xdotool mousemove --window " + box + " 127 72");
+    command("xdotool click 1");
+    ASSERT_TRUE(endsWithin(5)) << "closing the box did not end the game";
+    EXPECT_EQ(status_, 1);
+    std::string text = support::fileText(dir / "console.txt");
+    EXPECT_EQ(firstLine(), "Can not load board, aborting ...\n");
+    EXPECT_EQ(text.find("Can not load board", 1), std::string::npos) << text;
+}
+
 // The X server going away (stopped, the session ended) ends the game at
 // once instead of leaving it spinning on the broken connection.
 TEST_F(WindowGame, TheDisplayGoingAwayEndsTheGame) {

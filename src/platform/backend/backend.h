@@ -46,6 +46,10 @@ public:
     // The program waits for a line of typed text, or no longer does (the
     // page shows its on-screen keyboard meanwhile).
     virtual void textWanted(bool) {}
+    // Halt ends the program with a non-zero exit code: a backend that showed
+    // the game to a player shows them the failure's console lines and waits
+    // until they close it. Called before shutdown.
+    virtual void failed() {}
     // Halt is on its way: let go of windows and devices.
     virtual void shutdown() {}
 };

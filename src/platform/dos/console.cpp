@@ -203,6 +203,7 @@ void AddExitProc(std::function<void()> procedure) {
 void Halt(int exitCode) {
     runExitProcs();
     if (state().haltThrows) throw testing::HaltCalled{exitCode};
+    if (exitCode != 0) detail::backend().failed();
     detail::backend().shutdown();
     std::fflush(nullptr);
     std::exit(exitCode);

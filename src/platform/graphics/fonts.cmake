@@ -14,8 +14,10 @@ set(verbora_font_faces
   6 Simplex futural
   7 TriplexScript scriptc)
 
-set(verbora_fontgen_args)
-set(verbora_fontgen_inputs)
+# The Gothic font's digits, the board's token numerals, come from the medium
+# sans face: the Gothic ones do not read at the tokens' size.
+set(verbora_fontgen_args --digits 4 ${VERBORA_HERSHEY_DIR}/futuram.jhf)
+set(verbora_fontgen_inputs ${VERBORA_HERSHEY_DIR}/futuram.jhf)
 list(LENGTH verbora_font_faces verbora_font_words)
 math(EXPR verbora_font_last "${verbora_font_words} - 1")
 foreach(i RANGE 0 ${verbora_font_last} 3)

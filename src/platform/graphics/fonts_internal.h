@@ -40,4 +40,15 @@ const StrokeFont *builtinStrokeFont(int number);
 // The face the default 8x8 font is drawn from.
 const StrokeFont &defaultFontFace();
 
+// The small face (small_face.cpp): the Small font's glyphs for its smallest
+// sizes, one unit a pixel at the native size, the baseline at 0. It has no
+// advances of its own: text set in it advances by the Small font's.
+constexpr int SmallFaceNumber = -1;
+const StrokeFont &smallFace();
+
+// The Small font is drawn in the small face from its native size (size 4)
+// up to this factor of it (size 6), in either direction; larger sizes keep
+// its stroked outlines.
+constexpr double smallFaceLargest = 5.0 / 3.0;
+
 }  // namespace platform::detail

@@ -1,5 +1,6 @@
 // Text output in the stroked fonts and the default font: style, size,
-// justification, measuring and drawing. Glyphs are stroked with thin solid
+// justification, measuring and drawing. The Small font's smallest sizes are
+// drawn in the small face (small_face.cpp). Glyphs are stroked with thin solid
 // lines in the current colour, whatever the line style.
 #include <algorithm>
 #include <cmath>
@@ -67,16 +68,29 @@ int clampedPixels(double value) {
 // How one text is laid out: glyph scale, advance, and where the baseline
 // sits below the top of the text.
 struct Metrics {
-    const StrokeFont *face;
+    const StrokeFont *face;  // the font's advances
     double scaleX, scaleY;
-    int cell;    // fixed advance of the default font; 0 for stroked fonts
-    int height;  // TextHeight
-    int ascent;  // top of the text to the baseline
+    int cell;                  // fixed advance of the default font; 0 for stroked fonts
+    int height;                // TextHeight
+    int ascent;                // top of the text to the baseline
+    const StrokeFont *shapes;  // the glyphs drawn: the font's own or the small face
+    double shapeX, shapeY;
 };
 
 Metrics defaultFontMetrics(int size) {
     double scale = size * 6.0 / (defaultFontFace().baseline - defaultFontFace().capTop);
-    return {&defaultFontFace(), scale, scale, 8 * size, 8 * size, 6 * size};
+    const StrokeFont *face = &defaultFontFace();
+    return {face, scale, scale, 8 * size, 8 * size, 6 * size, face, scale, scale};
+}
+
+// The Small font's smallest sizes draw the small face, whose units are
+// pixels at the native size; the text keeps the font's advances and height.
+bool drawsSmallFace(int font, Ratio fx, Ratio fy) {
+    constexpr double slack = 1e-9;
+    auto within = [](Ratio f) {
+        return f.value() >= 1 - slack && f.value() <= smallFaceLargest + slack;
+    };
+    return font == SmallFont && within(fx) && within(fy);
 }
 
 Metrics strokedMetrics(const TextSettings &s) {
@@ -91,7 +105,14 @@ Metrics strokedMetrics(const TextSettings &s) {
     NativeScale native = nativeScale(s.font);
     double sx = native.x * fx.value(), sy = native.y * fy.value();
     int capHeight = clampedPixels((face->baseline - face->capTop) * sy);
-    return {face, sx, sy, 0, capHeight, capHeight};
+    if (drawsSmallFace(s.font, fx, fy)) {
+        // The small face's capitals fill the text's height exactly, so no
+        // stroke rises above the top the text is written at.
+        const StrokeFont &small = smallFace();
+        double rows = static_cast<double>(capHeight) / (small.baseline - small.capTop);
+        return {face, sx, sy, 0, capHeight, capHeight, &small, fx.value(), rows};
+    }
+    return {face, sx, sy, 0, capHeight, capHeight, face, sx, sy};
 }
 
 Metrics currentMetrics() {
@@ -128,9 +149,9 @@ struct Offset {
 };
 
 Offset glyphPoint(const Metrics &m, const StrokeGlyph &g, StrokePoint p) {
-    double fromBaseline = (p.y - m.face->baseline) * m.scaleY;
-    double across = m.cell > 0 ? m.cell / 2.0 + (p.x - (g.left + g.right) / 2.0) * m.scaleX
-                               : (p.x - g.left) * m.scaleX;
+    double fromBaseline = (p.y - m.shapes->baseline) * m.shapeY;
+    double across = m.cell > 0 ? m.cell / 2.0 + (p.x - (g.left + g.right) / 2.0) * m.shapeX
+                               : (p.x - g.left) * m.shapeX;
     return {clampedPixels(across), clampedPixels(fromBaseline)};
 }
 
@@ -160,8 +181,8 @@ private:
 };
 
 void drawGlyph(const GlyphPen &pen, const Metrics &m, char c, Offset origin) {
-    const StrokeGlyph &g = glyphOf(*m.face, c);
-    const StrokePoint *points = m.face->points + g.first;
+    const StrokeGlyph &g = glyphOf(*m.shapes, c);
+    const StrokePoint *points = m.shapes->points + g.first;
     bool penDown = false;
     Offset last{};
     for (int i = 0; i < g.count; ++i) {

@@ -1,6 +1,7 @@
 // The window backend (SDL2): a resizable window titled "Verbora" showing the
 // 640 x 480 picture at an integer scale, letterboxed; Alt+Enter for full
 // screen, F12 for a numbered PNG screenshot, closing the window halts with 0.
+// A failure that ends the game is shown in a message box the player closes.
 // Polls pump the event queue and present what changed; a poll that finds
 // nothing after nothing was drawn waits briefly on the queue, so the game's
 // polling loops do not burn a core.
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -138,6 +140,7 @@ public:
         }
         SDL_ShowCursor(mouseState().hideCounter == 0 ? SDL_ENABLE : SDL_DISABLE);
         SDL_StartTextInput();
+        shownWindow_ = true;
         screen::markChanged();
         presentIfChanged();
         return grOk;
@@ -150,6 +153,7 @@ public:
     }
 
     void beginPoll() override {
+        failure_.clear();
         pumpEvents();
         drewSincePoll_ = presentIfChanged();
     }
@@ -234,9 +238,23 @@ public:
         SDL_WarpMouseInWindow(window_, windowX, windowY);
     }
 
-    // The last console line shows in the window title.
+    // The last console line shows in the window title. The lines written
+    // since the game last looked for input are what a failure reports.
     void consoleLine(std::string_view line) override {
         if (window_) SDL_SetWindowTitle(window_, ("Verbora - " + std::string(line)).c_str());
+        if (!failure_.empty()) failure_ += '\n';
+        failure_ += line;
+    }
+
+    // A player who started the game from the desktop would see the window
+    // vanish: the report stays on the screen until they close it. Graphics
+    // may be closed already; SDL shows the box without its video subsystem.
+    // Standard error has the report already; a box that cannot be shown adds
+    // nothing to it. Without a window there was no player to tell.
+    void failed() override {
+        if (!shownWindow_ || failure_.empty()) return;
+        speaker_.close();
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Verbora", failure_.c_str(), window_);
     }
 
     void shutdown() override {
@@ -434,6 +452,8 @@ private:
     int idlePolls_ = 0;
     detail::Wake lastWake_;
     bool inputJustFound_ = false;
+    bool shownWindow_ = false;  // a window was open in this run
+    std::string failure_;       // console lines since the last input poll
     SpeakerStream speaker_;
     BenchLog bench_;
 };

@@ -1,13 +1,17 @@
 // Build-time converter: reads Hershey fonts in James Hurt's .jhf format and
 // writes them as C++ tables of platform::detail::StrokeFont.
 //
-// Usage: fontgen OUTPUT.cpp NUMBER NAME FILE.jhf [NUMBER NAME FILE.jhf ...]
+// Usage: fontgen OUTPUT.cpp [--digits NUMBER FILE.jhf] NUMBER NAME FILE.jhf ...
+//
+// --digits draws the digits of font NUMBER from another Hershey face.
 //
 // A .jhf file holds one glyph a record: a 5-column glyph number, a 3-column
 // count of coordinate pairs, then the pairs as characters offset from 'R'.
 // The first pair is the left and right bearing; " R" lifts the pen. Long
 // records may continue on the following lines. The files hold ASCII 32-127
 // in order; we keep 32-126 and add a fallback box.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -92,6 +96,34 @@ void measureCapitals(Font &font) {
     }
 }
 
+// Advances of the Small font that differ from its Hershey face: the hyphen
+// and the angle brackets are narrowed to a short dash and a chevron (the
+// face's are as wide as a capital M, so "->" ran into the text after it), and
+// f, r, t, v, x, M, T and W get a little more room, so that at the small sizes,
+// where every glyph keeps a clear column, written bold as well, they do not
+// touch their neighbours; m, wider than two n, is brought to the spacing of
+// the other letters.
+void adjustSmallFont(Font &font) {
+    struct Advance {
+        char c;
+        int advance;
+    };
+    constexpr Advance advances[] = {{'-', 15}, {'<', 15}, {'>', 15}, {'M', 26},
+                                    {'T', 18}, {'W', 26}, {'f', 14}, {'m', 26},
+                                    {'r', 15}, {'t', 14}, {'v', 18}, {'x', 18}};
+    for (const Advance &a : advances) {
+        Glyph &g = font.glyphs[a.c - 32];
+        double centre = (g.left + g.right) / 2.0;
+        double squeeze = std::min(1.0, static_cast<double>(a.advance) / (g.right - g.left));
+        for (Point &p : g.points) {
+            if (p.x != kPenUp)
+                p.x = static_cast<int>(std::lround(centre + (p.x - centre) * squeeze));
+        }
+        g.left = static_cast<int>(std::lround(centre - a.advance / 2.0));
+        g.right = g.left + a.advance;
+    }
+}
+
 // A box from a little above the x-height to the baseline, as wide as an "n".
 Glyph fallbackBox(const Font &font) {
     const Glyph &n = font.glyphs['n' - 32];
@@ -104,21 +136,51 @@ Glyph fallbackBox(const Font &font) {
     return box;
 }
 
-bool loadFont(const std::string &path, Font &font) {
+bool readGlyphs(const std::string &path, std::vector<Glyph> &glyphs) {
     std::ifstream in(path);
     if (!in) {
         std::cerr << "fontgen: cannot read " << path << "\n";
         return false;
     }
     std::string record;
-    while (static_cast<int>(font.glyphs.size()) < kAsciiGlyphs && readRecord(in, record)) {
-        font.glyphs.push_back(parseGlyph(record));
+    while (static_cast<int>(glyphs.size()) < kAsciiGlyphs && readRecord(in, record)) {
+        glyphs.push_back(parseGlyph(record));
     }
-    if (static_cast<int>(font.glyphs.size()) < kAsciiGlyphs) {
+    if (static_cast<int>(glyphs.size()) < kAsciiGlyphs) {
         std::cerr << "fontgen: " << path << " holds fewer than 95 glyphs\n";
         return false;
     }
+    return true;
+}
+
+// The digits of another face, set on this font's baseline and shrunk a
+// little towards the middle of the capitals: the Gothic face's own digits
+// read as arrows and hooks inside the board's token discs, and at full
+// height they touch the discs' rims.
+void replaceDigits(Font &font, const std::vector<Glyph> &from) {
+    constexpr double shrink = 0.8;
+    double middle = (font.capTop + font.baseline) / 2.0;
+    for (char c = '0'; c <= '9'; ++c) {
+        Glyph g = from[c - 32];
+        double centre = (g.left + g.right) / 2.0;
+        for (Point &p : g.points) {
+            if (p.x == kPenUp) continue;
+            p.x = static_cast<int>(std::lround(centre + (p.x - centre) * shrink));
+            p.y = static_cast<int>(std::lround(middle + (p.y - middle) * shrink));
+        }
+        font.glyphs[c - 32] = g;
+    }
+}
+
+bool loadFont(const std::string &path, const std::string &digits, Font &font) {
+    if (!readGlyphs(path, font.glyphs)) return false;
     measureCapitals(font);
+    if (!digits.empty()) {
+        std::vector<Glyph> from;
+        if (!readGlyphs(digits, from)) return false;
+        replaceDigits(font, from);
+    }
+    if (font.number == 2) adjustSmallFont(font);
     font.glyphs.push_back(fallbackBox(font));
     return true;
 }
@@ -148,16 +210,24 @@ void writeFont(std::ostream &out, const Font &font, int index) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 5 || (argc - 2) % 3 != 0) {
-        std::cerr << "usage: fontgen OUTPUT.cpp NUMBER NAME FILE.jhf ...\n";
+    int first = 2, digitsFont = -1;
+    std::string digits;
+    if (argc > 4 && std::string(argv[2]) == "--digits") {
+        digitsFont = std::atoi(argv[3]);
+        digits = argv[4];
+        first = 5;
+    }
+    if (argc < first + 3 || (argc - first) % 3 != 0) {
+        std::cerr << "usage: fontgen OUTPUT.cpp [--digits NUMBER FILE.jhf] NUMBER NAME FILE.jhf "
+                     "...\n";
         return 2;
     }
     std::vector<Font> fonts;
-    for (int i = 2; i + 2 < argc; i += 3) {
+    for (int i = first; i + 2 < argc; i += 3) {
         Font font;
         font.number = std::atoi(argv[i]);
         font.name = argv[i + 1];
-        if (!loadFont(argv[i + 2], font)) return 1;
+        if (!loadFont(argv[i + 2], font.number == digitsFont ? digits : "", font)) return 1;
         fonts.push_back(font);
     }
     std::ostringstream out;
