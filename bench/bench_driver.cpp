@@ -7,8 +7,9 @@
 //   bench_driver [SECONDS]     (10 s for each figure unless told)
 //   bench_driver --goal RUNS SECONDS
 //
-// --goal prints one line a run: the driver's wakeups a second while the menu
-// song plays into SDL's dummy audio driver (paced like a sound card, as
+// --goal prints one line a run: the driver's wakeups a second (its threads'
+// voluntary context switches) while the menu song plays into SDL's dummy
+// audio driver (paced like a sound card, as
 // adplay is measured), and the song's start and stop latency into SDL's disk
 // writer: from the call to the first samples of the song written, and to the
 // first buffer rendered after the stop call. SBFMDRV_PROGRAM names another
@@ -70,6 +71,7 @@ std::optional<Song> loadSong(const std::string &path) {
 struct Usage {
     long long cpuNs = 0;
     long long switches = 0;
+    long long sleeps = 0;  // voluntary switches: the wakeups, preemption left out
 };
 
 Usage usageOf(pid_t pid) {
@@ -82,9 +84,11 @@ Usage usageOf(pid_t pid) {
         if (schedstat >> ns) usage.cpuNs += ns;
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);) {
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
-                usage.switches += std::atoll(line.substr(line.find(':') + 1).c_str());
+            bool voluntary = line.rfind("voluntary_ctxt_switches:", 0) == 0;
+            if (voluntary || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+                long long count = std::atoll(line.substr(line.find(':') + 1).c_str());
+                usage.switches += count;
+                if (voluntary) usage.sleeps += count;
             }
         }
     }
@@ -94,6 +98,7 @@ Usage usageOf(pid_t pid) {
 struct Rate {
     double corePercent;
     double wakeupsPerSecond;
+    double sleepsPerSecond;
 };
 
 Rate measure(pid_t pid, double seconds) {
@@ -103,7 +108,8 @@ Rate measure(pid_t pid, double seconds) {
     Usage after = usageOf(pid);
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return {100.0 * double(after.cpuNs - before.cpuNs) / (took * 1e9),
-            double(after.switches - before.switches) / took};
+            double(after.switches - before.switches) / took,
+            double(after.sleeps - before.sleeps) / took};
 }
 
 double threadCpuSeconds() {
@@ -222,7 +228,7 @@ double playingWakeups(const Song &song, double seconds) {
     loaded->driver.call(7);
     loaded.reset();
     runDriver("/u");
-    return playing.wakeupsPerSecond;
+    return playing.sleepsPerSecond;
 }
 
 using Clock = std::chrono::steady_clock;
