@@ -67,7 +67,7 @@ int patternColour(int x, int y) {
 void plot(const Box &box, int x, int y, int color) {
     if (!inside(box, x, y)) return;
     screen::pixels()[y * screen::Width + x] = static_cast<uint8_t>(color & 15);
-    screen::markChanged(x, y, x, y);
+    screen::markPixel(x, y);
 }
 
 void span(const Box &box, int y, int x1, int x2, int color) {
@@ -277,8 +277,14 @@ void pieFill(int cx, int cy, int radius, const Sector &sector) {
     for (int dy = std::max(-radius, box.y1 - cy); dy <= std::min(radius, box.y2 - cy); ++dy) {
         int w = halfWidth(radius, radius, dy);
         int x1 = std::max(cx - w, box.x1), x2 = std::min(cx + w, box.x2);
-        for (int x = x1; x <= x2; ++x)
-            if (inSector(sector, x - cx, -dy)) graphstate::fillSpan(box, cy + dy, x, x);
+        // Each run of pixels within the sector is one span.
+        for (int x = x1; x <= x2; ++x) {
+            if (!inSector(sector, x - cx, -dy)) continue;
+            int end = x;
+            while (end < x2 && inSector(sector, end + 1 - cx, -dy)) ++end;
+            graphstate::fillSpan(box, cy + dy, x, end);
+            x = end;
+        }
     }
 }
 

@@ -67,6 +67,16 @@ inline void markChanged(int x1, int y1, int x2, int y2) {
     }
     detail::markChangedAcross(x1, y1, x2, y2);
 }
+
+// One pixel known to lie on the screen.
+inline void markPixel(int x, int y) {
+    detail::Band &box = detail::bands[static_cast<unsigned>(y) / bandRows];
+    if (x < box.x1) box.x1 = x;
+    if (x > box.x2) box.x2 = x;
+    if (y < box.y1) box.y1 = y;
+    if (y > box.y2) box.y2 = y;
+    detail::anyChange = true;
+}
 struct Changes {
     int count = 0;
     std::array<Rect, bandCount> rects{};
