@@ -14,9 +14,9 @@
 // writer: from the call to the first samples of the song written, and to the
 // first buffer rendered after the stop call. SBFMDRV_PROGRAM names another
 // driver program to measure.
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -190,7 +190,6 @@ bool benchEmulator(const Song &song, OplEmulator emulator, double seconds) {
                 oplEmulatorName(emulator), after.corePercent, after.wakeupsPerSecond);
     return true;
 }
-
 
 // ---- the goals: wakeups beside adplay, start and stop latency
 

@@ -69,15 +69,16 @@ TEST_F(GraphTest, LinesLightTheNearestPixelOfEveryStep) {
         for (long i = 0; i <= steps; ++i) {
             long along = xMajor ? dx : dy, across = xMajor ? dy : dx;
             long major = (xMajor ? x1 : y1) + (along >= 0 ? i : -i);
-            long minor = (xMajor ? y1 : x1) + (steps ? floorDiv(2 * i * across + steps, 2 * steps) : 0);
+            long minor =
+                (xMajor ? y1 : x1) + (steps ? floorDiv(2 * i * across + steps, 2 * steps) : 0);
             long x = left + (xMajor ? major : minor), y = top + (xMajor ? minor : major);
             if (x >= left && x <= right && y >= top && y <= bottom) want[y * screen::Width + x] = 1;
         }
         for (int y = 0; y < screen::Height; ++y)
             for (int x = 0; x < screen::Width; ++x)
                 ASSERT_EQ(at(x, y) != 0, want[y * screen::Width + x] != 0)
-                    << "line " << x1 << "," << y1 << " - " << x2 << "," << y2 << " at " << x
-                    << "," << y;
+                    << "line " << x1 << "," << y1 << " - " << x2 << "," << y2 << " at " << x << ","
+                    << y;
     }
 }
 

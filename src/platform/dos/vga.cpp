@@ -66,8 +66,7 @@ void writePlaneByte(std::size_t offset, uint8_t bits, uint8_t planes) {
 }
 
 // The bytes as they are, into every enabled plane of the bare planes.
-void writeBarePlanes(std::size_t offset, const uint8_t *bytes, std::size_t count,
-                     uint8_t planes) {
+void writeBarePlanes(std::size_t offset, const uint8_t *bytes, std::size_t count, uint8_t planes) {
     if (offset >= planeBytes) return;
     count = std::min(count, planeBytes - offset);
     for (std::size_t plane = 0; plane < barePlanes->size(); ++plane) {
