@@ -12,7 +12,12 @@ namespace fmdriver {
 namespace {
 
 constexpr int blocksPerSecond = 50;  // 20 ms blocks for the silent and the file output
-constexpr int deviceFrames = 1024;
+
+// The device's buffer: the largest power of two (SDL rounds others up on
+// some drivers, and buffers the rest) under the 50 ms a start or a stop may
+// wait for the next buffer at the chip's rate: 41 ms, so the audio thread
+// wakes about 24 times a second.
+constexpr uint16_t deviceFrames = 2048;
 
 SDL_AudioSpec deviceSpec(int rate, void *player, SDL_AudioCallback callback) {
     SDL_AudioSpec format{};

@@ -1,6 +1,8 @@
 // The drawing primitives, pixel by pixel on the framebuffer.
+#include <array>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "graph_fixture.h"
 
@@ -40,6 +42,45 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"ThickVertical", 10, 10, 10, 20, 3, 33, 11, 15, 12, 15},
                       LineCase{"ThickMostlyHorizontal", 10, 10, 30, 15, 3, 63, 30, 16, 31, 15}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Each step along the major axis lights the pixel nearest the ideal line,
+// a half rounding up; a line that starts or ends outside the viewport lights
+// just its steps inside. Every slope of both signs, whole and clipped.
+TEST_F(GraphTest, LinesLightTheNearestPixelOfEveryStep) {
+    auto floorDiv = [](long a, long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+    std::vector<std::array<int, 4>> lines;
+    for (int k = -37; k <= 37; k += 2) {
+        lines.push_back({75, 75, 75 + 37, 75 + k});
+        lines.push_back({75, 75, 75 - 37, 75 + k});
+        lines.push_back({75, 75, 75 + k, 75 + 37});
+        lines.push_back({75, 75, 75 + k, 75 - 37});
+        lines.push_back({-60, 75 - k, 210, 75 + 3 * k});  // past both sides of the viewport
+        lines.push_back({75 + k, -90, 75 - 2 * k, 240});
+    }
+    const int left = 100, top = 100, right = 250, bottom = 250;
+    SetViewPort(left, top, right, bottom, true);
+    for (const auto &[x1, y1, x2, y2] : lines) {
+        ClearDevice();
+        Line(x1, y1, x2, y2);
+        std::vector<uint8_t> want(screen::Width * screen::Height, 0);
+        long dx = x2 - x1, dy = y2 - y1;
+        bool xMajor = std::labs(dx) >= std::labs(dy);
+        long steps = std::max(std::labs(dx), std::labs(dy));
+        for (long i = 0; i <= steps; ++i) {
+            long along = xMajor ? dx : dy, across = xMajor ? dy : dx;
+            long major = (xMajor ? x1 : y1) + (along >= 0 ? i : -i);
+            long minor =
+                (xMajor ? y1 : x1) + (steps ? floorDiv(2 * i * across + steps, 2 * steps) : 0);
+            long x = left + (xMajor ? major : minor), y = top + (xMajor ? minor : major);
+            if (x >= left && x <= right && y >= top && y <= bottom) want[y * screen::Width + x] = 1;
+        }
+        for (int y = 0; y < screen::Height; ++y)
+            for (int x = 0; x < screen::Width; ++x)
+                ASSERT_EQ(at(x, y) != 0, want[y * screen::Width + x] != 0)
+                    << "line " << x1 << "," << y1 << " - " << x2 << "," << y2 << " at " << x << ","
+                    << y;
+    }
+}
 
 TEST_F(GraphTest, DottedLineFollowsItsPattern) {
     SetLineStyle(DottedLn, 0, NormWidth);

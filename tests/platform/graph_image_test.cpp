@@ -58,6 +58,39 @@ TEST_F(GraphTest, GetImageStoresSizeAndPlanes) {
     EXPECT_EQ(std::memcmp(image.data() + 4, row0, 8), 0);
 }
 
+// Every width up to two bytes and a bit, from odd places: each pixel's
+// colour bit by bit in its plane, the bits past the width clear, and the
+// image put elsewhere shows the same pixels and nothing beside them.
+TEST_F(GraphTest, EveryPixelLandsInItsPlaneBitsAtEveryWidth) {
+    for (int width = 1; width <= 17; ++width) {
+        paintNoise();
+        int left = 3 + width, top = 5;
+        std::vector<uint8_t> image = grab(left, top, left + width - 1, top + 2);
+        int rowBytes = (width + 7) / 8;
+        for (int row = 0; row < 3; ++row) {
+            const uint8_t *planes = image.data() + 4 + row * 4 * rowBytes;
+            for (int plane = 0; plane < 4; ++plane) {
+                for (int x = 0; x < rowBytes * 8; ++x) {
+                    bool bit = planes[plane * rowBytes + x / 8] & (0x80 >> (x % 8));
+                    bool want = x < width && (at(left + x, top + row) >> plane & 1);
+                    ASSERT_EQ(bit, want) << "width " << width << " row " << row << " plane "
+                                         << plane << " pixel " << x;
+                }
+            }
+        }
+        std::vector<uint8_t> before = screenCopy();
+        SetFillStyle(SolidFill, Black);
+        Bar(0, 100, 40, 110);
+        PutImage(10, 101, image.data(), NormalPut);
+        for (int row = 0; row < 3; ++row)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(at(10 + x, 101 + row), before[(top + row) * 640 + left + x])
+                    << "width " << width << " row " << row << " pixel " << x;
+        EXPECT_EQ(at(9, 101), Black);
+        EXPECT_EQ(at(10 + width, 101), Black) << "width " << width;
+    }
+}
+
 TEST_F(GraphTest, PutImageRestoresExactlyWhatWasSaved) {
     paintNoise();
     std::vector<uint8_t> before = screenCopy();

@@ -391,6 +391,40 @@ TEST_F(WindowGame, TheClosingPromptTakesTheFirstKeyWithTheKeyboardPointer) {
     }
 }
 
+// Context switches of every thread of PID so far: how often it woke.
+long wakeupsOf(pid_t pid) {
+    long total = 0;
+    fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto &task : fs::directory_iterator(tasks, error)) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::atol(line.c_str() + line.find(':') + 1);
+        }
+    }
+    return total;
+}
+
+// Waiting at the menu, the game sleeps until input comes: no wakeups on a
+// period (a 50 ms one would be 40 in these two seconds), and the first
+// input after the sleep is taken at once.
+TEST_F(WindowGame, AnIdleGameSleepsUntilInput) {
+    start(1);
+    key("o");
+    settle();
+    std::this_thread::sleep_for(500ms);
+    long before = wakeupsOf(game_);
+    std::this_thread::sleep_for(2s);
+    EXPECT_LE(wakeupsOf(game_) - before, 4);
+    clickAt(490, 457);  // Quit, then the closing prompt
+    settle();
+    key("Return");
+    EXPECT_TRUE(endsWithin(3));
+    EXPECT_EQ(status_, 0) << support::fileText(dir / "console.txt");
+}
+
 TEST_F(WindowGame, WindowEventsThatChangeNothingPresentNothing) {
     start(1);
     key("o");

@@ -12,6 +12,7 @@
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/test_hooks.h"
+#include "platform/graphics/planar.h"
 #include "platform/graphics/screen.h"
 
 namespace platform {
@@ -53,20 +54,19 @@ VgaState &vga() {
 
 testing::BarePlanes *barePlanes = nullptr;
 
+// The eight pixels of BITS: in each enabled plane a set bit sets the pixel's
+// plane bit, a clear one clears it.
 void writePlaneByte(std::size_t offset, uint8_t bits, uint8_t planes) {
     uint8_t *pixel =
         screen::pixels() + (offset / bytesPerRow) * screen::Width + (offset % bytesPerRow) * 8;
-    for (int k = 0; k < 8; ++k, ++pixel) {
-        bool set = (bits >> (7 - k)) & 1;
-        uint8_t value = *pixel;
-        value = static_cast<uint8_t>(set ? (value | planes) : (value & ~planes));
-        *pixel = value & 0x0F;
-    }
+    uint64_t enabled = planes * planar::lowBits, set = planar::spread(bits) * 0xFF;
+    uint64_t word = planar::load(pixel);
+    word = ((word & ~enabled) | (set & enabled)) & (0x0F * planar::lowBits);
+    planar::store(pixel, word);
 }
 
 // The bytes as they are, into every enabled plane of the bare planes.
-void writeBarePlanes(std::size_t offset, const uint8_t *bytes, std::size_t count,
-                     uint8_t planes) {
+void writeBarePlanes(std::size_t offset, const uint8_t *bytes, std::size_t count, uint8_t planes) {
     if (offset >= planeBytes) return;
     count = std::min(count, planeBytes - offset);
     for (std::size_t plane = 0; plane < barePlanes->size(); ++plane) {

@@ -67,7 +67,7 @@ int patternColour(int x, int y) {
 void plot(const Box &box, int x, int y, int color) {
     if (!inside(box, x, y)) return;
     screen::pixels()[y * screen::Width + x] = static_cast<uint8_t>(color & 15);
-    screen::markChanged(x, y, x, y);
+    screen::markPixel(x, y);
 }
 
 void span(const Box &box, int y, int x1, int x2, int color) {
@@ -118,9 +118,24 @@ void walkLine(const Box &box, int x1, int y1, int x2, int y2, Plot &&plot) {
     int64_t last = step > 0 ? hi - major1 : major1 - lo;
     first = std::max<int64_t>(first, 0);
     last = std::min(last, steps);
+    if (first > last) return;
+    // The minor offset of step i is floor((2 i minorDelta + steps) / (2 steps)),
+    // kept as a quotient and remainder that each step moves on by
+    // 2 minorDelta: at most one whole, as the minor delta is the smaller.
+    int64_t den = steps ? 2 * steps : 1;
+    int64_t offset = steps ? floorDiv(2 * first * minorDelta + steps, den) : 0;
+    int64_t rest = steps ? 2 * first * minorDelta + steps - offset * den : 0;
+    int64_t stride = steps ? floorDiv(2 * minorDelta, den) : 0;
+    int64_t strideRest = steps ? 2 * minorDelta - stride * den : 0;
     for (int64_t i = first; i <= last; ++i) {
         int64_t major = major1 + i * step;
-        int64_t minor = minor1 + (steps ? floorDiv(2 * i * minorDelta + steps, 2 * steps) : 0);
+        int64_t minor = minor1 + offset;
+        offset += stride;
+        rest += strideRest;
+        if (rest >= den) {
+            rest -= den;
+            ++offset;
+        }
         if (xMajor)
             plot(static_cast<int>(major), static_cast<int>(minor), static_cast<int>(i), true);
         else
@@ -155,18 +170,26 @@ void viewportLine(int x1, int y1, int x2, int y2) {
 
 // Half-width of the ellipse disc in row DY: the largest x with
 // (x / (rx + 1/2))^2 + (dy / (ry + 1/2))^2 <= 1, or -1 when the row misses it.
-int halfWidth(int rx, int ry, int dy) {
-    dy = std::abs(dy);
-    if (dy > ry) return -1;
-    using Wide = __int128;
+// The square root only guesses; the exact test in WIDE settles the answer.
+template <class Wide, class Real>
+int halfWidthIn(int rx, int ry, int dy) {
     Wide a = Wide(2 * rx + 1) * (2 * rx + 1), b = Wide(2 * ry + 1) * (2 * ry + 1);
     Wide limit = a * (b - Wide(4) * dy * dy);
     auto fits = [&](int64_t x) { return Wide(4) * x * x * b <= limit; };
-    auto x = static_cast<int64_t>(
-        std::sqrt(static_cast<long double>(limit) / static_cast<long double>(4 * b)));
+    auto x = static_cast<int64_t>(std::sqrt(static_cast<Real>(limit) / static_cast<Real>(4 * b)));
     while (fits(x + 1)) ++x;
     while (x > 0 && !fits(x)) --x;
     return static_cast<int>(x);
+}
+
+int halfWidth(int rx, int ry, int dy) {
+    dy = std::abs(dy);
+    if (dy > ry) return -1;
+    // Up to radii of 20,000 every product fits in 64 bits (below 2^62).
+    constexpr int narrowRadius = 20'000;
+    if (rx >= -narrowRadius && rx <= narrowRadius && ry <= narrowRadius)
+        return halfWidthIn<int64_t, double>(rx, ry, dy);
+    return halfWidthIn<__int128, long double>(rx, ry, dy);
 }
 
 // Runs of the outline of the ellipse disc (rx, ry) in rows DYMIN to DYMAX,
@@ -277,8 +300,14 @@ void pieFill(int cx, int cy, int radius, const Sector &sector) {
     for (int dy = std::max(-radius, box.y1 - cy); dy <= std::min(radius, box.y2 - cy); ++dy) {
         int w = halfWidth(radius, radius, dy);
         int x1 = std::max(cx - w, box.x1), x2 = std::min(cx + w, box.x2);
-        for (int x = x1; x <= x2; ++x)
-            if (inSector(sector, x - cx, -dy)) graphstate::fillSpan(box, cy + dy, x, x);
+        // Each run of pixels within the sector is one span.
+        for (int x = x1; x <= x2; ++x) {
+            if (!inSector(sector, x - cx, -dy)) continue;
+            int end = x;
+            while (end < x2 && inSector(sector, end + 1 - cx, -dy)) ++end;
+            graphstate::fillSpan(box, cy + dy, x, end);
+            x = end;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/graphics/graph_internal.h"
 #include "platform/graphics/graph_state.h"
+#include "platform/graphics/planar.h"
 #include "platform/graphics/screen.h"
 
 namespace platform {
@@ -42,39 +43,47 @@ void readRow(int x, int y, int width, uint8_t *row) {
     std::memcpy(row + (from - x), screen::pixels() + y * screen::Width + from, to - from + 1);
 }
 
+// ROW holds WIDTH pixels and is readable up to the next multiple of 8.
 void packRow(const uint8_t *row, int width, uint8_t *out) {
     int rowBytes = (width + 7) / 8;
-    std::memset(out, 0, planes * rowBytes);
-    for (int i = 0; i < width; ++i) {
-        uint8_t bit = static_cast<uint8_t>(0x80 >> (i & 7));
+    for (int byte = 0; byte < rowBytes; ++byte) {
+        uint64_t word = planar::load(row + byte * 8);
+        int left = width - byte * 8;
+        if (left < 8) word &= (uint64_t(1) << (8 * left)) - 1;
         for (int plane = 0; plane < planes; ++plane)
-            if (row[i] & (1 << plane)) out[plane * rowBytes + i / 8] |= bit;
+            out[plane * rowBytes + byte] = planar::gather(word >> plane);
     }
 }
 
 void unpackRow(const uint8_t *in, int width, uint8_t *row) {
     int rowBytes = (width + 7) / 8;
-    for (int i = 0; i < width; ++i) {
-        uint8_t bit = static_cast<uint8_t>(0x80 >> (i & 7));
-        uint8_t colour = 0;
-        for (int plane = 0; plane < planes; ++plane)
-            if (in[plane * rowBytes + i / 8] & bit) colour |= static_cast<uint8_t>(1 << plane);
-        row[i] = colour;
+    for (int byte = 0; byte < rowBytes; ++byte) {
+        uint64_t word = planar::spread(in[byte]) | planar::spread(in[rowBytes + byte]) << 1 |
+                        planar::spread(in[2 * rowBytes + byte]) << 2 |
+                        planar::spread(in[3 * rowBytes + byte]) << 3;
+        planar::store(row + byte * 8, word, std::min(8, width - byte * 8));
     }
 }
 
-uint8_t combine(uint8_t screenColour, uint8_t imageColour, int op) {
+// The screen pixels AT combined with the image's, COUNT of them; a loop per
+// operation, so each one vectorises.
+void combineRow(uint8_t *at, const uint8_t *image, int count, int op) {
     switch (op) {
         case XORPut:
-            return screenColour ^ imageColour;
+            for (int i = 0; i < count; ++i) at[i] ^= image[i];
+            break;
         case OrPut:
-            return screenColour | imageColour;
+            for (int i = 0; i < count; ++i) at[i] |= image[i];
+            break;
         case AndPut:
-            return screenColour & imageColour;
+            for (int i = 0; i < count; ++i) at[i] &= image[i];
+            break;
         case NotPut:
-            return ~imageColour & 15;
+            for (int i = 0; i < count; ++i) at[i] = ~image[i] & 15;
+            break;
         default:
-            return imageColour;
+            std::memcpy(at, image, count);
+            break;
     }
 }
 
@@ -98,7 +107,7 @@ void GetImage(int x1, int y1, int x2, int y2, void *bitMap) {
     storeWord(out, width - 1);
     storeWord(out + 2, height - 1);
     int rowBytes = planes * ((width + 7) / 8);
-    std::vector<uint8_t> row(width);
+    std::vector<uint8_t> row(static_cast<std::size_t>(width + 7) / 8 * 8);
     uint8_t *data = out + headerBytes;
     for (int y = 0; y < height; ++y) {
         readRow(left, top + y, width, row.data());
@@ -127,11 +136,7 @@ void PutImage(int x, int y, const void *bitMap, int op) {
     for (int r = firstRow; r <= lastRow; ++r) {
         unpackRow(in + headerBytes + r * rowBytes, width, row.data());
         uint8_t *target = screen::pixels() + (top + r) * screen::Width;
-        if (op == NormalPut) {
-            std::memcpy(target + from, row.data() + (from - left), to - from + 1);
-            continue;
-        }
-        for (int sx = from; sx <= to; ++sx) target[sx] = combine(target[sx], row[sx - left], op);
+        combineRow(target + from, row.data() + (from - left), to - from + 1, op);
     }
     screen::markChanged(from, top + firstRow, to, top + lastRow);
 }

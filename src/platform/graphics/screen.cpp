@@ -8,16 +8,18 @@ namespace platform::screen {
 namespace {
 
 uint8_t framebuffer[Width * Height];
-
-// The box of the changes in each band; empty while x1 > x2.
-struct Band {
-    int x1 = Width, y1 = Height, x2 = -1, y2 = -1;
-};
-std::array<Band, bandCount> bands;
-bool anyChange = true;
 bool everything = true;
 
 }  // namespace
+
+namespace detail {
+std::array<Band, bandCount> bands;
+bool anyChange = true;
+}  // namespace detail
+
+using detail::anyChange;
+using detail::Band;
+using detail::bands;
 
 uint8_t *pixels() {
     return framebuffer;
@@ -53,7 +55,7 @@ void markChanged() {
     everything = true;
 }
 
-void markChanged(int x1, int y1, int x2, int y2) {
+void detail::markChangedAcross(int x1, int y1, int x2, int y2) {
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
     x2 = std::min(x2, Width - 1);

@@ -27,7 +27,7 @@ const std::array<Rgb, 16> &defaultColours();
 // picture changes (a new palette), so the window backend presents only what
 // changed on its next poll.
 void markChanged();
-void markChanged(int x1, int y1, int x2, int y2);
+inline void markChanged(int x1, int y1, int x2, int y2);
 
 // A rectangle of the screen, inclusive corners.
 struct Rect {
@@ -40,6 +40,43 @@ struct Rect {
 // its changes, and touching bands join into one rectangle.
 constexpr int bandRows = 16;
 constexpr int bandCount = Height / bandRows;
+
+namespace detail {
+// The box of the changes in each band; empty while x1 > x2.
+struct Band {
+    int x1 = Width, y1 = Height, x2 = -1, y2 = -1;
+};
+extern std::array<Band, bandCount> bands;
+extern bool anyChange;
+void markChangedAcross(int x1, int y1, int x2, int y2);
+}  // namespace detail
+
+// Most changes (a pixel, a span) lie on the screen within one band: they
+// widen that band's box here, inline, since lines and text mark every pixel.
+inline void markChanged(int x1, int y1, int x2, int y2) {
+    auto band = static_cast<unsigned>(y1) / bandRows;
+    if (x1 >= 0 && x1 <= x2 && x2 < Width && y1 >= 0 && y1 <= y2 && y2 < Height &&
+        band == static_cast<unsigned>(y2) / bandRows) {
+        detail::Band &box = detail::bands[band];
+        if (x1 < box.x1) box.x1 = x1;
+        if (x2 > box.x2) box.x2 = x2;
+        if (y1 < box.y1) box.y1 = y1;
+        if (y2 > box.y2) box.y2 = y2;
+        detail::anyChange = true;
+        return;
+    }
+    detail::markChangedAcross(x1, y1, x2, y2);
+}
+
+// One pixel known to lie on the screen.
+inline void markPixel(int x, int y) {
+    detail::Band &box = detail::bands[static_cast<unsigned>(y) / bandRows];
+    if (x < box.x1) box.x1 = x;
+    if (x > box.x2) box.x2 = x;
+    if (y < box.y1) box.y1 = y;
+    if (y > box.y2) box.y2 = y;
+    detail::anyChange = true;
+}
 struct Changes {
     int count = 0;
     std::array<Rect, bandCount> rects{};

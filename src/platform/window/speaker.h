@@ -82,6 +82,11 @@ public:
     void setFrequency(unsigned hertz, int64_t atNs);
     // Called while the game waits: closes the device after long silence.
     void idle();
+    // When idle would next close the device (speakerClockNs), or -1 while
+    // there is nothing to close: the wait for input ends no later.
+    int64_t closeDueNs() const {
+        return device_ && hertz_ == 0 ? silentSinceNs_ + closeAfterSilenceNs : -1;
+    }
     void close();
 
 private:

@@ -3,8 +3,10 @@
 // screen, F12 for a numbered PNG screenshot, closing the window halts with 0.
 // A failure that ends the game is shown in a message box the player closes.
 // Polls pump the event queue and present what changed; a poll that finds
-// nothing after nothing was drawn waits briefly on the queue, so the game's
-// polling loops do not burn a core.
+// nothing after nothing was drawn waits on the queue, so the game's polling
+// loops do not burn a core: briefly just after input, while each poll of the
+// loop has yet to see it, then until the next event or the speaker's next
+// deadline, so an idle game does not wake at all.
 #include <SDL.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -33,11 +35,14 @@ namespace platform::detail {
 
 namespace {
 
-// A poll that finds nothing waits this long on the event queue; after a
-// second of such polls, longer. Input ends the wait at once either way.
+// A poll that finds nothing waits this long on the event queue, for the
+// first polls after input or a frame (a loop that polls the keys and the
+// mouse in turn sees every event so); after them, until the next event.
+// Input ends the wait at once either way.
 constexpr int idleWaitMs = 10;
-constexpr int longIdleWaitMs = 50;
-constexpr int idlePollsBeforeLongWait = 100;
+constexpr int idlePollsBeforeLongWait = 20;
+// Without a window nothing can arrive: polls only sleep.
+constexpr int noWindowWaitMs = 50;
 
 // Timestamps for the benchmarks (VERBORA_BENCH_LOG=FILE): one line per input
 // event taken from the queue ("input US KIND"), per frame presented
@@ -167,12 +172,12 @@ public:
         }
         bench_.idle();
         speaker_.idle();
-        int wait = idlePolls_ < idlePollsBeforeLongWait ? idleWaitMs : longIdleWaitMs;
-        ++idlePolls_;
         if (!window_) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+            std::this_thread::sleep_for(std::chrono::milliseconds(noWindowWaitMs));
             return;
         }
+        int wait = idlePolls_ < idlePollsBeforeLongWait ? idleWaitMs : untilSpeakerDue();
+        ++idlePolls_;
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, wait)) {
             idlePolls_ = 0;
@@ -264,6 +269,15 @@ public:
     }
 
 private:
+    // Milliseconds to the speaker's next deadline (at least 1), or -1
+    // (wait for an event however long) when it has none.
+    int untilSpeakerDue() const {
+        int64_t due = speaker_.closeDueNs();
+        if (due < 0) return -1;
+        int64_t left = (due - speakerClockNs() + 999'999) / 1'000'000;
+        return static_cast<int>(std::clamp<int64_t>(left, 1, 60'000));
+    }
+
     // SDL falls back to drivers that show nothing; only a chosen one is taken.
     static bool realDisplay(std::string &reason) {
         std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -312,7 +326,10 @@ private:
             presenter_.attach(window_);
             // Full screen from the start comes back to the window made here.
             if (settings().fullscreen) fullScreen_.toggle(window_);
-            if (SDL_GetWindowSurface(window_)) return true;
+            if (SDL_GetWindowSurface(window_)) {
+                presenter_.prepare();
+                return true;
+            }
         }
         reason = std::string("no display: ") + SDL_GetError();
         return false;

@@ -2,6 +2,9 @@
 // into the window surface, then SDL_UpdateWindowSurfaceRects for just those.
 #include "platform/window/window_presenter.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -143,17 +146,56 @@ void WindowPresenter::attach(SDL_Window *window) {
     }
 }
 
+namespace {
+
+// A fresh surface's pages are faulted in with one call instead of one
+// fault a page on its first present (about 4,800 at scale 4), so that
+// present costs what any other does.
+void prefault(SDL_Surface *surface) {
+#if defined(MADV_POPULATE_WRITE)
+    if (!surface || !surface->pixels || SDL_MUSTLOCK(surface)) return;
+    auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    auto from = reinterpret_cast<uintptr_t>(surface->pixels);
+    uintptr_t to = from + static_cast<uintptr_t>(surface->pitch) * surface->h;
+    from &= ~(page - 1);
+    madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)surface;
+#endif
+}
+
+// Black around the picture, where it does not cover the surface.
+void fillBorders(SDL_Surface *surface, const Placement &at) {
+    Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    int width = screen::Width * at.scale, height = screen::Height * at.scale;
+    SDL_Rect bands[4] = {{0, 0, surface->w, at.top},
+                         {0, at.top + height, surface->w, surface->h - at.top - height},
+                         {0, at.top, at.left, height},
+                         {at.left + width, at.top, surface->w - at.left - width, height}};
+    for (const SDL_Rect &band : bands)
+        if (band.w > 0 && band.h > 0) SDL_FillRect(surface, &band, black);
+}
+
+}  // namespace
+
+void WindowPresenter::prepare() {
+    surface_ = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    prefault(surface_);
+}
+
 // A fresh window surface after a resize: the border goes black and the
 // whole picture is drawn again.
 bool WindowPresenter::refresh() {
-    surface_ = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    SDL_Surface *surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (surface != surface_) prefault(surface);
+    surface_ = surface;
     if (!surface_) return false;
     at_ = placeIn(surface_->w, surface_->h);
     int windowWidth = 0, windowHeight = 0;
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
     pixelsPerWindowX_ = windowWidth > 0 ? static_cast<double>(surface_->w) / windowWidth : 1;
     pixelsPerWindowY_ = windowHeight > 0 ? static_cast<double>(surface_->h) / windowHeight : 1;
-    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+    fillBorders(surface_, at_);
     stale_ = false;
     return true;
 }

@@ -48,6 +48,9 @@ public:
     WindowPresenter &operator=(const WindowPresenter &) = delete;
 
     void attach(SDL_Window *window);
+    // The window has its surface at its size: its pages are made ready now,
+    // before the first present.
+    void prepare();
     // The window's size changed: the next present starts from a fresh surface.
     void resized() { stale_ = true; }
     // The display lost the window's contents (an expose): show them again.
