@@ -102,7 +102,7 @@ std::function<int()> continueBox() {
 }
 
 // The answer of "Do you want to Quit?" at (140, 180): Yes drawn at x 190-250,
-// No at 395-455, both at y 245-270; the spec's columns are 190-250 and
+// No at 395-455, both at y 245-270; the exact zones are the columns 190-250 and
 // 395-445 from y 230 to 270.
 std::function<int()> yesNo() {
     return [] {
