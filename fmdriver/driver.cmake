@@ -12,7 +12,7 @@ add_library(verbora_fmdriver STATIC
   ${CMAKE_CURRENT_LIST_DIR}/watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wav.cpp)
 target_link_libraries(verbora_fmdriver PUBLIC
-  verbora_fmprotocol PkgConfig::ADPLUG PkgConfig::SDL2 Threads::Threads)
+  verbora_fmprotocol verbora_files PkgConfig::ADPLUG PkgConfig::SDL2 Threads::Threads)
 
 add_executable(sbfmdrv ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(sbfmdrv PRIVATE verbora_fmdriver)

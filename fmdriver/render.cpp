@@ -1,14 +1,10 @@
 // One-shot rendering of a song.
 #include "fmdriver/render.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <string>
 #include <vector>
 
+#include "files/regular_file.h"
 #include "fmdriver/cmf.h"
 #include "fmdriver/synth.h"
 #include "fmdriver/wav.h"
@@ -25,45 +21,17 @@ bool fail(std::string *reason, const std::string &text) {
     return false;
 }
 
-// Reads the song at PATH: a regular file (opened without blocking, so that a
-// FIFO in its place cannot hold the program) of at most 1 MiB, the most
-// music the driver plays. Answers why it could not, or an empty text.
-std::string readSongFile(const std::string &path, std::vector<uint8_t> &file) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
-    std::string problem;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        problem = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        problem = "not a regular file";
-    } else if (static_cast<unsigned long long>(st.st_size) > maxSongBytes) {
-        problem = "larger than 1 MiB";
-    } else {
-        file.resize(maxSongBytes + 1);
-        std::size_t got = 0;
-        while (got < file.size()) {
-            ssize_t n = ::read(fd, file.data() + got, file.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) problem = std::strerror(errno);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        if (got > maxSongBytes) problem = "larger than 1 MiB";
-        file.resize(got);
-    }
-    ::close(fd);
-    return problem;
-}
-
 }  // namespace
 
 bool renderCmfToWav(const std::string &input, const std::string &output, std::string *reason,
                     OplEmulator emulator) {
-    std::vector<uint8_t> file;
-    if (std::string problem = readSongFile(input, file); !problem.empty()) {
+    // At most 1 MiB, the most music the driver plays.
+    std::string bytes;
+    if (std::string problem = files::readRegularFile(input, maxSongBytes, bytes);
+        !problem.empty()) {
         return fail(reason, input + ": cannot be read (" + problem + ")");
     }
+    std::vector<uint8_t> file(bytes.begin(), bytes.end());
     CmfHeader header;
     if (!parseCmfHeader(file, header)) return fail(reason, input + ": not a CMF file");
     if (header.instrumentCount > 128) return fail(reason, input + ": too many instruments");

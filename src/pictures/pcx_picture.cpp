@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "files/regular_file.h"
 #include "pictures/pictures.h"
 #include "pictures/vga_registers.h"
 #include "platform/dos/vga.h"
@@ -114,12 +115,7 @@ void PcxPicture::load(std::string_view name) {
 bool PcxPicture::readFile(std::string_view name) {
     // Opened without blocking, so that a FIFO named like a picture cannot
     // hold the game; only a regular file is read.
-    int fd = ::open(std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(fd);
-        fd = -1;
-    }
+    int fd = files::openRegularFile(std::string(name));
     file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (!file && fd >= 0) ::close(fd);
     if (!file) {

@@ -3,8 +3,6 @@
 // with its function number in BX.
 #include "sound/music.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/regular_file.h"
 #include "platform/dos/console.h"
 
 namespace sound {
@@ -165,18 +164,11 @@ void registerStatusByte() {
 
 namespace {
 
-// NAME opened for reading when it is a regular file; opened without blocking,
-// so that a FIFO of that name cannot hold the game. Null otherwise, with
-// errno set.
+// NAME opened for reading when it is a regular file (without blocking, so
+// that a FIFO of that name cannot hold the game). Null otherwise.
 std::FILE *openRegularFile(std::string_view name) {
-    int fd = ::open(std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = files::openRegularFile(std::string(name));
     if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = ENOENT;
-        return nullptr;
-    }
     std::FILE *file = ::fdopen(fd, "rb");
     if (!file) ::close(fd);
     return file;

@@ -23,7 +23,7 @@ namespace {
 // below its own, nothing on its own floor or above.
 // The ground floor's rooms are folders of platform/, which holds nothing else.
 const std::vector<std::vector<std::string>> floors = {
-    {"fmdriver/protocol", "wordcheck"},           // the driver's wire protocol; word list checks
+    {"fmdriver/protocol", "wordcheck", "files"},  // wire protocol; word list checks; outside files
     {"platform/graphics", "fmdriver"},            // the graphics library; the driver program
     {"platform/backend"},                         // the backend interface and its input state
     {"platform/dos"},                             // the DOS machine and its run-time library
