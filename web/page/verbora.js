@@ -1034,8 +1034,13 @@
     listReport.textContent = '';
   });
   listRestart.addEventListener('click', function () { restart(false); });
+  // Over the game while it is open: a tap beside it closes it, never a click in the game.
+  var listBackdrop = document.getElementById('word-lists-backdrop');
+  listBackdrop.addEventListener('pointerdown', function (event) { event.preventDefault(); });
+  listBackdrop.addEventListener('click', function () { closeWordLists(); });
   function closeWordLists() {
     listDialog.hidden = true;
+    listBackdrop.hidden = true;
     openDialog = null;
     if (shown) focusGame();
   }
@@ -1050,6 +1055,7 @@
     listRestart.hidden = true;
     showListState();
     listDialog.hidden = false;
+    listBackdrop.hidden = false;
     listCategory.focus();
     loadChecker().catch(function () {});
   });
