@@ -23,6 +23,14 @@
 //   when the page's menu asks, never mixed with the running one.
 // CASE touch: a tap, a long press and a drag as the mouse's buttons.
 // CASE file: opened from a file, the page says how to serve it.
+// CASE comfort: the menu's "Comforts" checkbox restarts the game with the
+//   comforts on, survives a reload and off again gives the exact game; Enter
+//   closes the start-up box wherever the pointer is only with them on, and
+//   only then is the menu's mark drawn; ?comfort=1 turns them on for a visit.
+// CASE word-lists: lists picked in the page's "Word lists" (plain text, and
+//   the game's format) are asked in the next game and survive a reload; a
+//   bad file shows its errors by line and changes nothing; Restore brings
+//   back the shipped lists.
 'use strict';
 const assert = require('assert');
 const web = require('./browser.js');
@@ -439,6 +447,183 @@ cases.file = async (browser) => {
   await page.waitForFunction(
     () => /runs from a web server/.test(document.getElementById('message').textContent),
     { timeout: 10000 });
+};
+
+// The page's menu entry ID, through the menu button where the bar is compact.
+async function menuEntry(page, id) {
+  if (await page.evaluate(() => document.getElementById('bar').classList.contains('compact'))) {
+    await page.click('#menu-button');
+  }
+  await page.click(`#${id}`);
+}
+
+// Enter at the start-up box, and what follows: whether the box closed (the
+// main menu is heard) and whether the comforts' mark is drawn at the right
+// edge (light grey in the black strip x 632-639 beside the menu).
+async function enterAtStart(page) {
+  await page.mouse.move(...(await gameToPage(page, 40, 40)));  // far from the box's OK
+  await settled(page);
+  await page.keyboard.press('Enter');
+  await settled(page);
+  const closed = (await heardLines(page)).includes('Board Game');
+  const pixels = await web.canvasPixels(page);
+  let mark = false;
+  for (let y = 380; y < 480; ++y) {
+    for (let x = 632; x < 640; ++x) {
+      const i = (y * 640 + x) * 4;
+      if (pixels[i] === 0xAA && pixels[i + 1] === 0xAA && pixels[i + 2] === 0xAA) mark = true;
+    }
+  }
+  return { closed, mark };
+}
+
+cases.comfort = async (browser) => {
+  const page = await openGame(browser, 'words=-&seed=3');
+  const checked = () => page.evaluate(() => document.getElementById('comfort').checked);
+  assert.strictEqual(await checked(), false, 'off unless chosen');
+  assert.deepStrictEqual(await enterAtStart(page), { closed: false, mark: false }, 'off: exact');
+  const restarted = page.waitForNavigation({ waitUntil: 'load' });
+  await menuEntry(page, 'comfort');
+  await restarted;
+  await started(page);
+  assert.strictEqual(await checked(), true, 'the checkbox is on after its restart');
+  assert.deepStrictEqual(await enterAtStart(page), { closed: true, mark: true }, 'on');
+  await page.reload({ waitUntil: 'load' });
+  await started(page);
+  assert.strictEqual(await checked(), true, 'kept across a reload');
+  assert.deepStrictEqual(await enterAtStart(page), { closed: true, mark: true }, 'on after a reload');
+  const again = page.waitForNavigation({ waitUntil: 'load' });
+  await menuEntry(page, 'comfort');
+  await again;
+  await started(page);
+  assert.strictEqual(await checked(), false);
+  assert.deepStrictEqual(await enterAtStart(page), { closed: false, mark: false }, 'off again');
+  // The address turns them on for a visit, and the checkbox says so; its
+  // change drops the address's choice, so that the player's one counts.
+  const visit = await openGame(browser, 'words=-&seed=3&comfort=1');
+  assert.strictEqual(await visit.evaluate(() => document.getElementById('comfort').checked), true);
+  assert.deepStrictEqual(await enterAtStart(visit), { closed: true, mark: true }, '?comfort=1');
+  const off = visit.waitForNavigation({ waitUntil: 'load' });
+  await menuEntry(visit, 'comfort');
+  await off;
+  await started(visit);
+  assert.ok(!/comfort=/.test(visit.url()), `the address's choice is gone: ${visit.url()}`);
+  assert.deepStrictEqual(await enterAtStart(visit), { closed: false, mark: false }, 'off by the checkbox');
+  assert.deepStrictEqual(page.errors.concat(visit.errors), []);
+};
+
+// Lists of the eight categories whose every clue says where it comes from.
+const listFiles = ['f3.001', 'f41.001', 'f42.001', 'f43.001', 'f44.001', 'f45.001', 'f5.001', 'f6.001'];
+const listLengths = [3, 4, 4, 4, 4, 4, 5, 6];
+function pickedList(category) {
+  const letters = 'abcdefghijklmnopqrstuvwxyz';
+  const entries = [];
+  for (let k = 0; k < 100; ++k) {
+    const word = ('q' + letters[Math.floor(k / 26)] + letters[k % 26]).padEnd(listLengths[category], 'z');
+    entries.push([word, `Picked list ${listFiles[category]} entry ${k + 1}`]);
+  }
+  return entries;
+}
+
+cases['word-lists'] = async (browser) => {
+  const fs = require('fs');
+  const os = require('os');
+  const path = require('path');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'verbora-lists-'));
+  try {
+    const page = await openGame(browser, 'words=-&seed=3');
+    const stored = () => page.evaluate(() => new Promise((resolve) => {
+      const request = indexedDB.open('verbora', 1);
+      request.onsuccess = () => {
+        const keys = request.result.transaction('files').objectStore('files').getAllKeys();
+        keys.onsuccess = () => { request.result.close(); resolve(keys.result.filter((k) => k !== 'xvoc.ini')); };
+      };
+    }));
+    const inGame = (name) => page.evaluate((n) => Array.from(Module.FS.readFile('/' + n)), name);
+    const shipped = await inGame('f3.001');
+    const pick = async (category, name, text) => {
+      const file = path.join(folder, name);
+      fs.writeFileSync(file, text, 'latin1');
+      await page.select('#word-list-category', String(category + 1));
+      await page.evaluate(() => { document.getElementById('word-list-report').textContent = ''; });
+      await (await page.$('#word-list-file')).uploadFile(file);
+      await page.waitForFunction(() => /cannot be used|is now the list|could not/.test(
+        document.getElementById('word-list-report').textContent), { timeout: 20000 });
+      return page.evaluate(() => ({
+        said: document.getElementById('word-list-report').textContent,
+        lines: [...document.querySelectorAll('#word-list-report li')].map((li) => li.textContent),
+      }));
+    };
+    await menuEntry(page, 'word-lists-open');
+    assert.strictEqual(await page.evaluate(() => document.getElementById('word-lists').hidden), false);
+    // A bad plain text: a capital in line 3's word, a line without a
+    // separator at 5, and too few entries; nothing changes.
+    const bad = await pick(0, 'bad.txt', '# mine\ncat: Pet that purrs\nDog: Pet that barks\n\nfox\n');
+    assert.ok(/cannot be used/.test(bad.said) && /nothing has changed/.test(bad.said), bad.said);
+    assert.ok(bad.lines.some((l) => /^Line 3: error: .*capital/.test(l)), JSON.stringify(bad.lines));
+    assert.ok(bad.lines.some((l) => /^Line 5: error: .*no tab or colon/.test(l)), JSON.stringify(bad.lines));
+    assert.ok(bad.lines.some((l) => /^The file: error: .*more are needed/.test(l)), JSON.stringify(bad.lines));
+    // A list in the game's format with LF line ends: read as one line.
+    const lf = await pick(0, 'f3.001', pickedList(0).map((e) => e.join('\n')).join('\n') + '\n');
+    assert.ok(/cannot be used/.test(lf.said) && lf.lines.some((l) => /^Line 1: error: .*CR/.test(l)),
+      JSON.stringify(lf.lines));
+    assert.deepStrictEqual(await stored(), [], 'a bad file keeps nothing');
+    assert.deepStrictEqual(await inGame('f3.001'), shipped, 'nor changes the game\'s list');
+    // Good lists: the first in the game's format, the others plain text.
+    const good = await pick(0, 'mine.001', pickedList(0).map((e) => e.join('\r\n') + '\r\n').join(''));
+    assert.ok(/game's format\) is now the list of "3 letter words"/.test(good.said), good.said);
+    for (let c = 1; c < 8; ++c) {
+      const sep = c % 2 ? '\t' : ': ';
+      const result = await pick(c, `list${c}.txt`, pickedList(c).map((e) => e.join(sep)).join('\n') + '\n');
+      assert.ok(/plain text.*is now the list of/.test(result.said), result.said);
+    }
+    assert.deepStrictEqual((await stored()).sort(), [...listFiles].sort(), 'all eight kept');
+    assert.strictEqual(Buffer.from(await inGame('f41.001')).toString('latin1').split('\r\n')[1],
+      'Picked list f41.001 entry 1', 'made into the game\'s format in the game directory');
+    // The next game, after the dialog's restart and after a reload.
+    const askedFromPicked = async () => {
+      await tap(page, 320, 442);  // OK
+      await tap(page, 120, 424);  // Board Game
+      await tap(page, 190, 292);  // "1"
+      await tap(page, 167, 357);  // Roll: a multiple-choice question
+      // A clue too long for its line goes on on the next one, before the choices.
+      const lines = await heardLines(page);
+      const at = lines.map((line) => /crossword clue: /.test(line)).lastIndexOf(true);
+      const rest = lines[at + 1] && !/^1\.$/.test(lines[at + 1]) ? ' ' + lines[at + 1] : '';
+      return heardClue(lines) + rest;
+    };
+    const restart = page.waitForNavigation({ waitUntil: 'load' });
+    await page.click('#word-list-restart');
+    await restart;
+    await started(page);
+    let clue = await askedFromPicked();
+    assert.ok(/^Picked list f[3-6]\d?\.001 entry \d+$/.test(clue), `asked from a picked list: ${clue}`);
+    await page.reload({ waitUntil: 'load' });
+    await started(page);
+    clue = await askedFromPicked();
+    assert.ok(/^Picked list /.test(clue), `still after a reload: ${clue}`);
+    // Restore, category by category: the shipped lists again.
+    await page.reload({ waitUntil: 'load' });
+    await started(page);
+    await menuEntry(page, 'word-lists-open');
+    for (let c = 0; c < 8; ++c) {
+      await page.select('#word-list-category', String(c + 1));
+      assert.ok(/your own list/.test(await page.$eval('#word-list-state', (e) => e.textContent)));
+      await page.click('#word-list-restore');
+      await page.waitForFunction(() => /comes with the game again/.test(
+        document.getElementById('word-list-report').textContent), { timeout: 10000 });
+    }
+    assert.deepStrictEqual(await stored(), [], 'no own list kept');
+    assert.deepStrictEqual(await inGame('f3.001'), shipped, 'the shipped list back in the game directory');
+    await page.click('#word-list-close');
+    await page.reload({ waitUntil: 'load' });
+    await started(page);
+    clue = await askedFromPicked();
+    assert.ok(answerFor(clue), `a shipped clue again: ${clue}`);
+    assert.deepStrictEqual(page.errors, []);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
 };
 
 let server;

@@ -93,8 +93,11 @@
       // All entries in a row when they fit, else the menu button.
       if (entries.scrollWidth + 12 > box.w) bar.classList.add('compact');
       if (bar.classList.contains('compact')) {
-        // The open menu drops into the room below the picture where there is some.
-        if (box.h - (top - box.y + pic.h + barSide) > 4 * barSide) bar.classList.add('below');
+        // The open menu drops into the room below the picture where it fits.
+        var roomBelow = box.h - (top - box.y + pic.h + barSide);
+        if (roomBelow > menuHeight()) bar.classList.add('below');
+        entries.style.maxHeight = Math.max(barSide, bar.classList.contains('below') ? roomBelow - 8
+                                                                                    : top - box.y + pic.h - 8) + 'px';
         bar.style.justifyContent = 'flex-end';
         bar.style.width = '';
         bar.style.left = '';
@@ -109,8 +112,11 @@
       bar.style.right = Math.max(2, window.innerWidth - box.x - box.w + 2) + 'px';
       bar.style.top = box.y + 2 + 'px';
       bar.classList.add('below');
+      entries.style.maxHeight = Math.max(barSide, box.h - barSide - 12) + 'px';
     }
   }
+  // The open menu's height: its entries are 36 pixels high, 6 apart.
+  function menuHeight() { return entries.children.length * 42 + 16; }
   window.addEventListener('resize', layout);
   window.addEventListener('orientationchange', layout);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
@@ -129,11 +135,31 @@
         gesture();
         menu.close();
         action(event);
-        if (shown) focusGame();  // the keys go to the game again
+        if (shown && !openDialog) focusGame();  // the keys go to the game again
       });
       entries.appendChild(button);
       layout();
       return button;
+    },
+    // Adds a checkbox that shows CHECKED; CHANGE runs with the new state.
+    addCheck: function (id, label, checked, change) {
+      var entry = document.createElement('label');
+      entry.className = 'check';
+      var box = document.createElement('input');
+      box.type = 'checkbox';
+      box.id = id;
+      box.checked = checked;
+      box.setAttribute('role', 'menuitemcheckbox');
+      entry.appendChild(box);
+      entry.appendChild(document.createTextNode(label));
+      box.addEventListener('change', function () {
+        gesture();
+        menu.close();
+        change(box.checked);
+      });
+      entries.appendChild(entry);
+      layout();
+      return box;
     },
     remove: function (id) {
       var button = document.getElementById(id);
@@ -596,6 +622,9 @@
   // program syncs its directory (the settings file's save ends with one).
   var lasting = {
     names: ['xvoc.ini'],
+    // Files kept only once the player put them there (own word lists): kept
+    // from then on, so that a shipped one is never stored over a newer build.
+    chosen: ['f3.001', 'f41.001', 'f42.001', 'f43.001', 'f44.001', 'f45.001', 'f5.001', 'f6.001'],
     database: 'verbora',
     store: 'files',
     loaded: {},  // name -> bytes, as read at start
@@ -617,11 +646,35 @@
           var cursor = store.openCursor();
           cursor.onsuccess = function () {
             var c = cursor.result;
-            if (!c) { db.close(); lasting.loaded = all; resolve(all); return; }
+            if (!c) {
+              db.close();
+              lasting.loaded = all;
+              Object.keys(all).forEach(function (name) {
+                if (lasting.chosen.indexOf(name) >= 0) lasting.keep(name);
+              });
+              resolve(all);
+              return;
+            }
             all[c.key] = c.value;
             c.continue();
           };
           cursor.onerror = function () { db.close(); reject(cursor.error); };
+        });
+      });
+    },
+    keep: function (name) {
+      if (lasting.names.indexOf(name) < 0) lasting.names.push(name);
+    },
+    // Stores one file (BYTES), or with BYTES null removes it from the store.
+    put: function (name, bytes) {
+      return lasting.open().then(function (db) {
+        return new Promise(function (resolve, reject) {
+          var transaction = db.transaction(lasting.store, 'readwrite');
+          var store = transaction.objectStore(lasting.store);
+          if (bytes) store.put(bytes, name);
+          else store.delete(name);
+          transaction.oncomplete = function () { db.close(); resolve(); };
+          transaction.onerror = function () { db.close(); reject(transaction.error); };
         });
       });
     },
@@ -828,9 +881,183 @@
     link.remove();
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
   });
-  menu.add('forget', 'Forget saved settings', function () {
-    if (!window.confirm('Forget the saved settings and start again from the defaults?')) return;
-    lasting.forget().catch(function () {}).then(function () { location.reload(); });
+
+  // ---- Word lists of the player's own: a list picked in the dialog is
+  // checked by the same code as verbora-words (wordcheck.js, loaded on
+  // first use), written into the game directory under its category's file
+  // name and kept with the lasting files; the game reads the lists at its
+  // start. "Restore" puts the build's own list back.
+  var openDialog = null;
+  var listDialog = document.getElementById('word-lists');
+  var listCategory = document.getElementById('word-list-category');
+  var listState = document.getElementById('word-list-state');
+  var listFile = document.getElementById('word-list-file');
+  var listReport = document.getElementById('word-list-report');
+  var listRestore = document.getElementById('word-list-restore');
+  var listRestart = document.getElementById('word-list-restart');
+  var listNames = ['3 letter words', '4 letter words 1', '4 letter words 2', '4 letter words 3',
+    '4 letter words 4', '4 letter words 5', '5 letter words', '6 letter words'];
+  listNames.forEach(function (name, i) {
+    var option = document.createElement('option');
+    option.value = String(i + 1);
+    option.textContent = name + ' (' + lasting.chosen[i] + ')';
+    listCategory.appendChild(option);
+  });
+  var checker = null;  // the promise of the checker's module
+  function loadChecker() {
+    if (checker) return checker;
+    checker = new Promise(function (resolve, reject) {
+      var script = document.createElement('script');
+      script.src = 'wordcheck.js';
+      script.onload = function () { window.VerboraWordcheck().then(resolve, reject); };
+      script.onerror = function () { reject(new Error('wordcheck.js did not load')); };
+      document.head.appendChild(script);
+    });
+    checker.catch(function () { checker = null; });
+    return checker;
+  }
+  // A plain text when its first line with something on it (not a # comment)
+  // has a tab or a colon: a list file starts with a word, which has neither.
+  function isPlainText(bytes) {
+    var text = new TextDecoder('latin1').decode(bytes.subarray(0, 4096));
+    var lines = text.split(/\r\n?|\n/);
+    for (var i = 0; i < lines.length; ++i) {
+      var line = lines[i].trim();
+      if (line === '' || line[0] === '#') continue;
+      return /[\t:]/.test(line);
+    }
+    return false;
+  }
+  // { ok, plain, findings: [{ line, severity, message }], bytes }
+  function checkList(module, category, bytes) {
+    var plain = isPlainText(bytes);
+    var at = module._malloc(Math.max(1, bytes.length));
+    module.HEAPU8.set(bytes, at);
+    var ok = module._verbora_words_run(category, plain ? 1 : 0, at, bytes.length) === 1;
+    module._free(at);
+    var findings = module.UTF8ToString(module._verbora_words_findings()).split('\n')
+      .filter(function (line) { return line !== ''; }).map(function (line) {
+        var parts = line.split('\t');
+        return { line: Number(parts[0]), severity: parts[1], message: parts.slice(2).join('\t') };
+      });
+    var made = module._verbora_words_made();
+    var size = module._verbora_words_made_size();
+    return { ok: ok, plain: plain, findings: findings,
+             bytes: ok ? module.HEAPU8.slice(made, made + size) : null };
+  }
+  function chosenName() { return lasting.chosen[Number(listCategory.value) - 1]; }
+  function showListState() {
+    var own = lasting.names.indexOf(chosenName()) >= 0;
+    listState.textContent = own ? 'This category plays your own list.'
+                                : 'This category plays the list that comes with the game.';
+    listRestore.disabled = !own;
+  }
+  function report(lines, findings) {
+    listReport.textContent = '';
+    lines.forEach(function (line) {
+      var p = document.createElement('p');
+      p.className = line[0];
+      p.textContent = line[1];
+      listReport.appendChild(p);
+    });
+    if (findings && findings.length) {
+      var list = document.createElement('ol');
+      findings.forEach(function (f) {
+        var item = document.createElement('li');
+        item.className = f.severity;
+        item.textContent = (f.line > 0 ? 'Line ' + f.line : 'The file') + ': ' + f.severity +
+          ': ' + f.message;
+        list.appendChild(item);
+      });
+      listReport.appendChild(list);
+    }
+  }
+  // Puts BYTES (null: the build's own list) into the running game's directory.
+  function placeList(name, bytes) {
+    var module = window.Module;
+    if (!module || !module.FS || verbora.finished) return;  // the next start reads the store
+    bytes = bytes || shippedFiles[name];
+    if (!bytes) return;
+    try { module.FS.writeFile('/' + name, bytes); } catch (error) {
+      console.warn('word lists: ' + name + ': ' + error);
+    }
+  }
+  function listChanged() {
+    showListState();
+    listRestart.hidden = false;
+  }
+  listFile.addEventListener('change', function () {
+    var file = listFile.files && listFile.files[0];
+    listFile.value = '';
+    if (!file) return;
+    var category = Number(listCategory.value);
+    var name = chosenName();
+    var title = listNames[category - 1];
+    report([['', 'Checking ' + file.name + ' ...']]);
+    Promise.all([loadChecker(), file.arrayBuffer()]).then(function (got) {
+      var result = checkList(got[0], category, new Uint8Array(got[1]));
+      var how = result.plain ? 'a plain text of "word: clue" lines' : 'a list in the game\'s format';
+      if (!result.ok) {
+        report([['error', file.name + ', read as ' + how + ', cannot be used for "' + title +
+                 '": nothing has changed.']], result.findings);
+        return null;
+      }
+      return lasting.put(name, result.bytes).then(function () {
+        lasting.keep(name);
+        placeList(name, result.bytes);
+        report([['done', file.name + ' (' + how + ') is now the list of "' + title +
+                 '", from the game\'s next start on.']], result.findings);
+        listChanged();
+      });
+    }).catch(function (error) {
+      report([['error', 'The list could not be checked or kept: ' + error]]);
+    });
+  });
+  document.getElementById('word-list-pick').addEventListener('click', function () {
+    listFile.click();
+  });
+  listRestore.addEventListener('click', function () {
+    var name = chosenName();
+    var title = listNames[Number(listCategory.value) - 1];
+    lasting.put(name, null).then(function () {
+      lasting.names = lasting.names.filter(function (n) { return n !== name; });
+      placeList(name, null);
+      report([['done', '"' + title + '" plays the list that comes with the game again, from ' +
+               'the game\'s next start on.']]);
+      listChanged();
+    }).catch(function (error) {
+      report([['error', 'The list could not be restored: ' + error]]);
+    });
+  });
+  listCategory.addEventListener('change', function () {
+    showListState();
+    listReport.textContent = '';
+  });
+  listRestart.addEventListener('click', function () { restart(false); });
+  // Over the game while it is open: a tap beside it closes it, never a click in the game.
+  var listBackdrop = document.getElementById('word-lists-backdrop');
+  listBackdrop.addEventListener('pointerdown', function (event) { event.preventDefault(); });
+  listBackdrop.addEventListener('click', function () { closeWordLists(); });
+  function closeWordLists() {
+    listDialog.hidden = true;
+    listBackdrop.hidden = true;
+    openDialog = null;
+    if (shown) focusGame();
+  }
+  document.getElementById('word-list-close').addEventListener('click', closeWordLists);
+  listDialog.addEventListener('keydown', function (event) {
+    if (event.key === 'Escape') { closeWordLists(); event.preventDefault(); }
+    event.stopPropagation();  // the dialog's keys are not the game's
+  });
+  menu.add('word-lists-open', 'Word lists', function () {
+    openDialog = listDialog;
+    listReport.textContent = '';
+    listRestart.hidden = true;
+    showListState();
+    listDialog.hidden = false;
+    listBackdrop.hidden = false;
+    listCategory.focus();
+    loadChecker().catch(function () {});
   });
 
   // ---- Starting the game (again, after Quit, without a reload).
@@ -842,6 +1069,53 @@
   if (query.get('seed') !== null) environment.VERBORA_SEED = query.get('seed');
   if (query.get('mouse') !== null) environment.VERBORA_MOUSE = query.get('mouse');
 
+  // A new start of the game with what the page keeps: a reload, without
+  // ?comfort= when the player's own choice is to count from now on.
+  function restart(dropComfortQuery) {
+    if (dropComfortQuery && query.get('comfort') !== null) {
+      var address = new URL(location.href);
+      address.searchParams.delete('comfort');
+      location.replace(address.href);
+    } else {
+      location.reload();
+    }
+  }
+
+  // ---- The comforts (VERBORA_COMFORT at every start): ?comfort=1 or 0 for
+  // this visit, else the menu's checkbox, kept in the page's storage.
+  var comforts = {
+    key: 'verbora.comfort',
+    stored: function () {
+      try { return window.localStorage.getItem(comforts.key) === 'on'; } catch (error) { return false; }
+    },
+    store: function (on) {
+      try {
+        if (on === null) window.localStorage.removeItem(comforts.key);
+        else window.localStorage.setItem(comforts.key, on ? 'on' : 'off');
+      } catch (error) {
+        console.warn('comforts: the choice cannot be kept: ' + error);
+      }
+    },
+    on: function () {
+      var asked = query.get('comfort');
+      if (asked !== null) return asked === '1' || asked === 'on';
+      return comforts.stored();
+    },
+  };
+  environment.VERBORA_COMFORT = comforts.on() ? '1' : '0';
+  menu.addCheck('comfort', 'Comforts (a change restarts the game)', comforts.on(), function (on) {
+    comforts.store(on);
+    restart(true);
+  }).parentNode.title = 'Enter closes a box wherever the pointer is, answers are judged ' +
+    'without regard to case, clicks count on the drawn buttons, keys typed ahead are dropped';
+  menu.add('forget', 'Forget saved settings', function () {
+    if (!window.confirm('Forget the saved settings and your own word lists, and start again ' +
+                        'from the defaults?')) return;
+    comforts.store(null);
+    lasting.forget().catch(function () {}).then(function () { restart(false); });
+  });
+
+  var shippedFiles = {};  // name -> bytes of the build's own word lists
   function startGame() {
     verbora.finished = false;
     verbora.events = [];
@@ -871,6 +1145,10 @@
       // directory's sync stores them again.
       onRuntimeInitialized: function () {
         var FS = module.FS;
+        lasting.chosen.forEach(function (name) {
+          if (shippedFiles[name]) return;
+          try { shippedFiles[name] = FS.readFile('/' + name); } catch (error) { /* not shipped */ }
+        });
         Object.keys(lasting.loaded).forEach(function (name) {
           if (!lasting.kept(name)) return;
           var folder = name.lastIndexOf('/') > 0 ? '/' + name.slice(0, name.lastIndexOf('/')) : '';
