@@ -17,39 +17,13 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const web = require('../tests/web/browser.js');
+const { cpuTicks, processTree } = require('../tests/web/processes.js');
 const { NativeWindow } = require('../tests/web/native_window.js');
 
 const [site, nativeGame] = process.argv.slice(2);
 const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 const rows = [];
 const row = (what, value, goal = '') => rows.push([what, value, goal]);
-
-function cpuTicks(pid) {
-  const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-  return Number(fields[11]) + Number(fields[12]);  // utime + stime
-}
-
-// The browser's process and all its descendants: [pid, command line].
-function processTree(root) {
-  const children = new Map();
-  for (const name of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const parent = Number(fs.readFileSync(`/proc/${name}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(name));
-    } catch (error) { /* ended meanwhile */ }
-  }
-  const found = [];
-  const visit = (pid) => {
-    let command = '';
-    try { command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch (error) { return; }
-    found.push([pid, command]);
-    for (const child of children.get(pid) || []) visit(child);
-  };
-  visit(root);
-  return found;
-}
 
 function gzipBytes(files) {
   return files.reduce((sum, file) =>

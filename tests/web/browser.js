@@ -8,6 +8,7 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
+const { cpuTicks, processTree } = require('./processes.js');
 
 function chromiumPath() {
   return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
@@ -131,28 +132,8 @@ function differingPixels(a, b) {
 // milliseconds, in % of one core: { total, renderer } (the tabs' renderers).
 async function browserCpu(pid, ms) {
   const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
-  const ticks = (p) => {
-    const fields = fs.readFileSync(`/proc/${p}/stat`, 'utf8').split(') ')[1].split(' ');
-    return Number(fields[11]) + Number(fields[12]);  // utime + stime
-  };
-  const children = new Map();
-  for (const name of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const parent = Number(fs.readFileSync(`/proc/${name}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(name));
-    } catch (error) { /* ended meanwhile */ }
-  }
-  const tree = [];
-  const visit = (p) => {
-    let command = '';
-    try { command = fs.readFileSync(`/proc/${p}/cmdline`, 'utf8'); } catch (error) { return; }
-    tree.push([p, command]);
-    for (const child of children.get(p) || []) visit(child);
-  };
-  visit(pid);
-  const before = tree.map(([p]) => { try { return ticks(p); } catch (e) { return null; } });
+  const tree = processTree(pid);
+  const before = tree.map(([p]) => { try { return cpuTicks(p); } catch (e) { return null; } });
   const start = Date.now();
   await new Promise((resolve) => setTimeout(resolve, ms));
   const seconds = (Date.now() - start) / 1000;
@@ -160,7 +141,7 @@ async function browserCpu(pid, ms) {
   tree.forEach(([p, command], i) => {
     if (before[i] === null) return;
     let used = 0;
-    try { used = ticks(p) - before[i]; } catch (e) { return; }
+    try { used = cpuTicks(p) - before[i]; } catch (e) { return; }
     total += used;
     if (command.includes('--type=renderer')) renderer += used;
   });

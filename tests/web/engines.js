@@ -15,29 +15,13 @@ const net = require('net');
 const os = require('os');
 const path = require('path');
 const { startXvfb } = require('./native_window.js');
+const { processTree } = require('./processes.js');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The process PID and all its descendants, read from /proc.
+// The descendants of PID, parents first.
 function descendants(pid) {
-  const children = new Map();
-  for (const name of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const parent = Number(fs.readFileSync(`/proc/${name}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(name));
-    } catch (error) { /* ended meanwhile */ }
-  }
-  const found = [];
-  const visit = (p) => {
-    for (const child of children.get(p) || []) {
-      found.push(child);
-      visit(child);
-    }
-  };
-  visit(pid);
-  return found;
+  return processTree(pid).slice(1).map(([p]) => p);
 }
 
 // Ends a child process started here (through its handle, so that an id
