@@ -10,6 +10,7 @@
 #include "pictures/pictures.h"
 #include "platform/dos/console.h"
 #include "tests/widgets/dialogs_fixture.h"
+#include "tests/words/question_fixture.h"
 #include "words/question.h"
 #include "words/wordlists.h"
 
@@ -22,37 +23,8 @@ using namespace platform;
 // (50, 190) of the board viewport), (140, 330) in the solitaire layout.
 constexpr int verdictY = 330;
 
-class AskTest : public ScreenTest {
+class AskTest : public words_test::QuestionTest {
 protected:
-    // Category 1 with every word WORD (so the right word is known), or with
-    // six-letter words all different.
-    void startQuestion(const std::string &script, const char *word = nullptr) {
-        start(script);
-        words::loadCategoryNames();
-        for (int i = 1; i <= words::entriesPerList; ++i) {
-            words::wordLists[1][i].clue = "A clue of the test list, number " + std::to_string(i);
-            words::wordLists[1][i].word =
-                word ? std::string(word) : "w" + std::to_string(10000 + i).substr(0, 5);
-        }
-        game::gameSettings.slotCategory = {0, 1, 2, 3, 4, 5};
-        game::gameSettings.playerNames[1] = "Ann";
-        game::currentPlayer = 1;
-        game::questionSlot = 1;
-        RandSeed = 2024;
-    }
-    // The question askQuestion will compose from the current seed.
-    static words::Question comingQuestion() {
-        uint32_t seed = RandSeed;
-        words::composeQuestion(1);
-        words::Question question = words::currentQuestion;
-        RandSeed = seed;
-        return question;
-    }
-    static uint8_t ask(uint8_t layout) {
-        uint8_t outcome = 9;
-        words::askQuestion(1, outcome, layout);
-        return outcome;
-    }
     // The width of the verdict's second line in the snapshot.
     static int secondLineWidth(const Snapshot &shown, int boxX) {
         Ink ink = inkIn(shown, Black, boxX + 5, verdictY + 58, boxX + 355, verdictY + 88);

@@ -9,6 +9,7 @@
 #include "platform/backend/backend.h"
 #include "platform/dos/console.h"
 #include "tests/widgets/dialogs_fixture.h"
+#include "tests/words/question_fixture.h"
 #include "words/ask.h"
 #include "words/question.h"
 #include "words/wordlists.h"
@@ -41,39 +42,13 @@ void typeAhead(const std::string &keys) {
     }
 }
 
-class ComfortAsk : public ScreenTest {
+class ComfortAsk : public words_test::QuestionTest {
 protected:
     void TearDown() override {
         useSwitch(Source::off);
         ScreenTest::TearDown();
     }
-    // Category 1 with every word WORD, or with six-letter words all different;
-    // the question asked next is the one the seed gives.
-    void startQuestion(const std::string &script, const char *word) {
-        start(script);
-        words::loadCategoryNames();
-        for (int i = 1; i <= words::entriesPerList; ++i) {
-            words::wordLists[1][i].clue = "A clue of the test list, number " + std::to_string(i);
-            words::wordLists[1][i].word =
-                word ? std::string(word) : "w" + std::to_string(10000 + i).substr(0, 5);
-        }
-        game::gameSettings.slotCategory = {0, 1, 2, 3, 4, 5};
-        game::gameSettings.playerNames[1] = "Ann";
-        game::currentPlayer = 1;
-        game::questionSlot = 1;
-        platform::RandSeed = 2024;
-    }
-    static int rightBox() {
-        uint32_t seed = platform::RandSeed;
-        words::composeQuestion(1);
-        platform::RandSeed = seed;
-        return words::currentQuestion.answerPos;
-    }
-    static int ask(uint8_t layout) {
-        uint8_t outcome = 9;
-        words::askQuestion(1, outcome, layout);
-        return outcome;
-    }
+    static int rightBox() { return comingQuestion().answerPos; }
 };
 
 TEST_F(ComfortAsk, TypedAnswersIgnoreCaseAndSurroundingBlanks) {
